@@ -1,0 +1,11 @@
+#include <locale.h>
+
+#include "platform/posix/console_posix.h"
+#include "run/run.h"
+
+int main() {
+    setlocale(LC_CTYPE, "");  // the terminal's character set
+    int status = quibrax_run();
+    console_flush();
+    return status;
+}

@@ -1,0 +1,56 @@
+// The note file, made without following links, without opening devices
+// or FIFOs, and without cutting anything but a writable regular file.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/note.h"
+
+namespace {
+
+const int OPEN_FLAGS = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// A read-only file is one whose permission bits allow no write, whoever
+// the process is (root could write it anyway).
+bool usable(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+note_file note_make(const char* name) {
+    struct stat before;
+    if (lstat(name, &before) != 0) {
+        if (errno != ENOENT) return NOTE_NONE;
+        // O_EXCL: whatever appeared at the name since is not ours to touch.
+        int fd = open(name, OPEN_FLAGS | O_CREAT | O_EXCL, 0666);
+        return fd < 0 ? NOTE_NONE : fd;
+    }
+    if (!usable(before)) return NOTE_NONE;
+    int fd = open(name, OPEN_FLAGS);
+    if (fd < 0) return NOTE_NONE;
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !usable(opened) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return NOTE_NONE;
+    }
+    return fd;
+}
+
+void note_write(note_file file, const char* bytes, uint16_t count) {
+    if (file == NOTE_NONE) return;
+    int fd = static_cast<int>(file);
+    while (count > 0) {
+        ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a full disk keeps what could be written
+        bytes += n;
+        count = static_cast<uint16_t>(count - n);
+    }
+}
+
+void note_close(note_file file) {
+    if (file != NOTE_NONE) close(static_cast<int>(file));
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/display_name.h"
+
+namespace {
+
+struct name_case {
+    const char* name;
+    const char* shown;
+};
+
+class DisplayName : public ::testing::TestWithParam<name_case> {};
+
+std::string shown(const char* name, uint16_t room = 80) {
+    char out[80];
+    display_name(name, out, room, 19);
+    return out;
+}
+
+TEST_P(DisplayName, IsSafeAndFitsBeforeTheCounter) {
+    EXPECT_EQ(shown(GetParam().name), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DisplayName,
+    ::testing::Values(
+        name_case{"README.TXT", "README.TXT"},
+        name_case{"exactly_19_columns_", "exactly_19_columns_"},
+        name_case{"exactly_20_columns__", "exactly_20_columns~"},
+        name_case{"a_very_long_name.jpeg", "a_very_long_n~.jpeg"},
+        name_case{"archive.2024.tar.gz", "archive.2024.tar.gz"},
+        name_case{"another_archive.tar.gz", "another_archive~.gz"},
+        name_case{"long_extension.markdown", "long_extension.mar~"},
+        name_case{".profile_of_a_long_name", ".profile_of_a_long~"},
+        name_case{"tab\there", "tab?here"},
+        name_case{"line\nbreak\r", "line?break?"},
+        name_case{"esc\x1b[2Jape", "esc?[2Jape"},
+        name_case{"c1\xc2\x9b" "31m", "c1?31m"},
+        name_case{"bidi\xe2\x80\xaesi.exe", "bidi?si.exe"},
+        name_case{"stray\xff\xfe bytes", "stray?? bytes"},
+        name_case{"cut\xc3", "cut?"},
+        name_case{"overlong\xc0\xaf", "overlong??"},
+        name_case{"surrogate\xed\xa0\x80", "surrogate???"},
+        name_case{"Gr\xc3\xbc\xc3\x9f" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"},
+        // Wide characters take two columns; one that would pass 19 stays out.
+        name_case{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"},
+        name_case{"\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"
+                  "\xe6\x96\x87.txt",
+                  "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87~.txt"},
+        // A combining mark adds no column.
+        name_case{"cafe\xcc\x81_and_a_long_tail", "cafe\xcc\x81_and_a_long_ta~"}));
+
+TEST(DisplayName, AnOverlongStringOfMarksIsCutToTheRoom) {
+    std::string name = "a";
+    for (int i = 0; i < 100; ++i) name += "\xcc\x81";  // width 1, 201 bytes
+    std::string out = shown(name.c_str());
+    EXPECT_LT(out.size(), 80u);
+    EXPECT_EQ(out.back(), '~');
+    EXPECT_EQ(out.size() % 2, 0u);  // never half a mark
+}
+
+TEST(DisplayName, ShowsOnlyWhatTheRoomHolds) {
+    EXPECT_EQ(shown("LONGNAME.TXT", 8), "LONGNA~");  // 7 bytes: no room for the extension
+    EXPECT_EQ(shown("A.TXT", 8), "A.TXT");
+}
+
+TEST(DisplayWidth, ClassesCharacters) {
+    EXPECT_EQ(display_width('A'), 1);
+    EXPECT_EQ(display_width(0x7F), -1);
+    EXPECT_EQ(display_width(0x2029), -1);
+    EXPECT_EQ(display_width(0x0301), 0);
+    EXPECT_EQ(display_width(0x4E2D), 2);
+    EXPECT_EQ(display_width(0x1F600), 2);
+    EXPECT_EQ(display_width(0xFC), 1);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The POSIX back end on real directories.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/listing.h"
+#include "platform/note.h"
+
+namespace {
+
+// A fresh temporary directory, made the current one for the test.
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quibrax_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        setlocale(LC_CTYPE, "C");
+    }
+    void TearDown() override {
+        setlocale(LC_CTYPE, "C");
+        ASSERT_EQ(chdir(old_), 0);
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+    }
+
+    static void write_file(const std::string& name, const std::string& contents, mode_t mode = 0644) {
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+        close(fd);
+        chmod(name.c_str(), mode);
+    }
+
+    static std::string read_file(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    // Name and size of every entry one pass delivers, in order.
+    static std::vector<std::pair<std::string, uint64_t>> pass() {
+        std::vector<std::pair<std::string, uint64_t>> seen;
+        listing_entry e;
+        for (int end = list_first("*.*", 0, &e); end == 0; end = list_next(&e))
+            seen.emplace_back(e.name, e.size);
+        return seen;
+    }
+
+    std::string dir_;
+    char old_[4096];
+};
+
+void make_socket(const char* name) {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, name);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    close(s);
+}
+
+TEST_F(InTempDir, ListsOnlyVisibleRegularFiles) {
+    write_file("plain.txt", "abc");
+    write_file("empty", "");
+    write_file("readonly.doc", "12345", 0444);
+    write_file(".hidden", "x");
+    ASSERT_EQ(mkdir("subdir", 0755), 0);
+    ASSERT_EQ(symlink("plain.txt", "link"), 0);
+    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    make_socket("socket");
+
+    std::map<std::string, uint64_t> seen;
+    for (auto& e : pass()) seen[e.first] = e.second;
+    std::map<std::string, uint64_t> expected = {{"plain.txt", 3}, {"empty", 0}, {"readonly.doc", 5}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(InTempDir, EachPassStartsAfreshInTheDirectorysOrder) {
+    for (const char* name : {"a", "b", "c", "d"}) write_file(name, name);
+    std::vector<std::pair<std::string, uint64_t>> first = pass();
+    ASSERT_EQ(first.size(), 4u);
+    listing_entry e;
+    ASSERT_EQ(list_first("*.*", 0, &e), 0);
+    ASSERT_EQ(list_next(&e), 0);  // left in the middle
+    EXPECT_EQ(pass(), first);
+    // A file made between the passes is seen by the next one.
+    write_file("e", "");
+    EXPECT_EQ(pass().size(), 5u);
+}
+
+TEST_F(InTempDir, AnUnreadableDirectoryListsNothing) {
+    ASSERT_EQ(rmdir(dir_.c_str()), 0);  // the current directory is gone
+    EXPECT_TRUE(pass().empty());
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+}
+
+TEST_F(InTempDir, NamesAreShownSafelyInTheLocalesCharacterSet) {
+    write_file("bad\nname\x1b[31m", "");
+    write_file("Gr\xc3\xbc\xc3\x9f" "e", "");
+    write_file("a_name_far_too_long_for_its_column.txt", "");
+
+    std::map<std::string, bool> c_locale;
+    for (auto& e : pass()) c_locale[e.first] = true;
+    EXPECT_TRUE(c_locale.count("bad?name?[31m"));
+    EXPECT_TRUE(c_locale.count("Gr????e"));
+    EXPECT_TRUE(c_locale.count("a_name_far_too~.txt"));
+
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    std::map<std::string, bool> utf8;
+    for (auto& e : pass()) utf8[e.first] = true;
+    EXPECT_TRUE(utf8.count("bad?name?[31m"));
+    EXPECT_TRUE(utf8.count("Gr\xc3\xbc\xc3\x9f" "e"));
+}
+
+TEST_F(InTempDir, NewNoteFileIsPlainAndFollowsTheUmask) {
+    mode_t old = umask(022);
+    note_file note = note_make("LIESMICH.QBX");
+    umask(old);
+    ASSERT_NE(note, NOTE_NONE);
+    note_write(note, "April, April!  ", 15);
+    note_write(note, "April, April!  ", 15);
+    note_close(note);
+    struct stat st;
+    ASSERT_EQ(lstat("LIESMICH.QBX", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(read_file("LIESMICH.QBX"), "April, April!  April, April!  ");
+}
+
+TEST_F(InTempDir, OldNoteFileIsCutAndKeepsItsMode) {
+    write_file("LIESMICH.QBX", std::string(5000, 'o'), 0600);
+    note_file note = note_make("LIESMICH.QBX");
+    ASSERT_NE(note, NOTE_NONE);
+    note_write(note, "April, April!  ", 15);
+    note_close(note);
+    EXPECT_EQ(read_file("LIESMICH.QBX"), "April, April!  ");
+    struct stat st;
+    ASSERT_EQ(stat("LIESMICH.QBX", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Whatever stands at the name that is not a writable regular file is left
+// exactly as it was, and nothing else is touched through it.
+TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
+    struct setup {
+        const char* what;
+        void (*make)();
+    };
+    const setup cases[] = {
+        {"read-only file", [] { write_file("LIESMICH.QBX", "keep me", 0444); }},
+        {"no write bit at all", [] { write_file("LIESMICH.QBX", "keep me", 0); }},
+        {"directory", [] { mkdir("LIESMICH.QBX", 0755); }},
+        {"link to a file", [] { write_file("target", "keep me"); symlink("target", "LIESMICH.QBX"); }},
+        {"dangling link", [] { symlink("target", "LIESMICH.QBX"); }},
+        {"FIFO without reader", [] { mkfifo("LIESMICH.QBX", 0666); }},
+        {"socket", [] { make_socket("LIESMICH.QBX"); }},
+        {"link to a device", [] { symlink("/dev/null", "LIESMICH.QBX"); }},
+    };
+    for (const setup& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system("rm -rf ./* ./.[!.]*"), 0);
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat("LIESMICH.QBX", &before), 0);
+        std::string target_before = read_file("target");
+
+        note_file note = note_make("LIESMICH.QBX");
+        EXPECT_EQ(note, NOTE_NONE);
+        note_write(note, "April, April!  ", 15);
+        note_close(note);
+
+        struct stat after;
+        ASSERT_EQ(lstat("LIESMICH.QBX", &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(read_file("LIESMICH.QBX"), "keep me");
+        }
+        EXPECT_EQ(read_file("target"), target_before);
+        EXPECT_NE(access("nowhere", F_OK), 0);
+    }
+}
+
+TEST_F(InTempDir, NoteFileOverADeviceNodeIsRefused) {
+    if (mknod("LIESMICH.QBX", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no mknod here";
+    EXPECT_EQ(note_make("LIESMICH.QBX"), NOTE_NONE);
+    struct stat st;
+    ASSERT_EQ(lstat("LIESMICH.QBX", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+}  // namespace

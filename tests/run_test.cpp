@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "run/share.h"
+#include "tests/fake_platform.h"
+
+namespace {
+
+const std::string NOTE = "April, April!  ";
+const std::string CLOSING =
+    "\n\n\n\nFEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX\n\n";
+const std::string BANNER =
+    "\n\n\nQuibrax 0.80  (C) Die Quibrax-Entwickler\n"
+    "--------------------------------------- Fraktalbasiertes Archivierungssystem\n"
+    "\nDies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!\n"
+    "\nDas Verzeichnis wird komprimiert.\n";
+
+fake_file file(const std::string& name, uint64_t size) {
+    fake_file f;
+    f.name = name;
+    f.size = size;
+    f.contents.assign(static_cast<size_t>(size < 64 ? size : 0), 'x');
+    return f;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+std::vector<uint16_t> steps_of(std::vector<uint16_t> shares) {
+    std::vector<uint16_t> waits;
+    for (uint16_t share : shares) waits.insert(waits.end(), 120, share);
+    return waits;
+}
+
+void three_files(int lines) {
+    reset_world(lines);
+    world.directory = {file("A.TXT", 100), file("B.TXT", 300), file("C.TXT", 0)};
+}
+
+TEST(Run, Screen25LinesScrollsEachFinishedFileUp) {
+    three_files(25);
+    EXPECT_EQ(quibrax_run(), 78);
+    std::vector<std::string> expected(25);
+    expected[1] = "A.TXT";
+    expected[15] = "                   119 %";
+    expected[16] = "B.TXT              119 %";
+    expected[17] = "C.TXT              119 %";
+    expected[18] = "LIESMICH.QBX       119 %";
+    expected[22] = "FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX";
+    EXPECT_EQ(screen_text(), expected);
+}
+
+TEST(Run, Screen50LinesWritesEachNameOverTheOneBefore) {
+    three_files(50);
+    // A long name first shows that later, shorter names leave its tail.
+    world.directory[0].name = "LANGNAME.DAT";
+    EXPECT_EQ(quibrax_run(), 78);
+    std::vector<std::string> expected(50);
+    expected[3] = "Quibrax 0.80  (C) Die Quibrax-Entwickler";
+    expected[4] = "--------------------------------------- Fraktalbasiertes Archivierungssystem";
+    expected[6] = "Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!";
+    expected[8] = "Das Verzeichnis wird komprimiert.";
+    expected[10] = "LANGNAME.DAT";
+    expected[24] = "                   119 %";
+    expected[25] = "LIESMICH.QBX";
+    expected[28] = "FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX";
+    EXPECT_EQ(screen_text(), expected);
+}
+
+TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
+    three_files(25);
+    ASSERT_EQ(quibrax_run(), 78);
+
+    std::string steps;
+    for (int k = 0; k < 120; ++k) steps += "<20,25>" + std::to_string(k) + " %   ";
+    EXPECT_EQ(world.output, BANNER + "\nA.TXT" + steps + "\nB.TXT" + steps + "\nC.TXT" + steps +
+                                "\nLIESMICH.QBX" + steps + CLOSING);
+    EXPECT_EQ(world.pattern_seen, "*.*");
+    EXPECT_EQ(world.attributes_seen, 0);
+
+    // The note file, made in the run, is listed too: four copies, no break.
+    const fake_file* note = find_file("LIESMICH.QBX");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->contents, repeated(NOTE, 4));
+    EXPECT_FALSE(note->hidden || note->read_only);
+    EXPECT_FALSE(world.note_open);
+    EXPECT_EQ(world.output_at_note_close, world.output.size() - CLOSING.size());
+
+    // 100 and 300 of 400 bytes; the note file, which grew to 45 bytes,
+    // finds the budget spent.
+    EXPECT_EQ(world.waits, steps_of({7500, 22500, 0, 0}));
+}
+
+// What a run leaves, for directories that differ from the plain case.
+struct edge {
+    const char* what;
+    std::vector<fake_file> directory;
+    std::function<void(int pass)> before_pass;
+    std::vector<int> fail_after;
+    int status;
+    std::vector<uint16_t> shares;  // per listed file; each waited 120 times
+    const char* note;              // contents afterwards, nullptr: no such file
+};
+
+// An entry with one attribute set (none for nullptr) and old contents.
+fake_file with(fake_file f, bool fake_file::*flag, const std::string& contents = "") {
+    if (flag) f.*flag = true;
+    f.contents = contents;
+    f.size = contents.size();
+    return f;
+}
+
+class Edge : public ::testing::TestWithParam<edge> {};
+
+TEST_P(Edge, LeavesWhatItShould) {
+    const edge& e = GetParam();
+    reset_world();
+    world.directory = e.directory;
+    world.before_pass = e.before_pass;
+    world.fail_after = e.fail_after;
+
+    EXPECT_EQ(quibrax_run(), e.status);
+    EXPECT_EQ(world.waits, steps_of(e.shares));
+    const fake_file* note = find_file("LIESMICH.QBX");
+    if (e.note == nullptr) {
+        EXPECT_EQ(note, nullptr);
+        EXPECT_EQ(world.note_makes, 0);
+        EXPECT_EQ(world.output, BANNER);
+    } else {
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->contents, e.note);
+        EXPECT_EQ(world.output.substr(world.output.size() - CLOSING.size()), CLOSING);
+    }
+}
+
+const fake_file NOTE_FILE = file("LIESMICH.QBX", 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, Edge,
+    ::testing::Values(
+        edge{"empty", {}, nullptr, {}, 255, {}, nullptr},
+        edge{"no ordinary file",
+             {with(file("SUB", 0), &fake_file::directory), with(file("H.SYS", 0), &fake_file::hidden),
+              with(file("S.SYS", 0), &fake_file::system)},
+             nullptr, {}, 255, {}, nullptr},
+        edge{"old note file is cut and listed again",
+             {with(NOTE_FILE, nullptr, std::string(1000, 'o')), file("A.TXT", 1000)},
+             nullptr, {}, 78, {0, 15000}, "April, April!  April, April!  "},
+        edge{"hidden note file is cut, stays out of the listing",
+             {with(NOTE_FILE, &fake_file::hidden, "old"), file("A.TXT", 10), file("B.TXT", 30)},
+             nullptr, {}, 78, {7500, 22500}, "April, April!  April, April!  "},
+        edge{"read-only note file keeps its contents",
+             {file("A.TXT", 10), with(NOTE_FILE, &fake_file::read_only, "old contents")},
+             nullptr, {}, 78, {13636, 16363}, "old contents"},
+        edge{"directory of the note's name",
+             {with(NOTE_FILE, &fake_file::directory), file("A.TXT", 5)},
+             nullptr, {}, 78, {30000}, ""},
+        edge{"only empty files: nothing waits",
+             {file("A.TXT", 0), file("B.TXT", 0)}, nullptr, {}, 78, {0, 0, 0},
+             "April, April!  April, April!  April, April!  "},
+        edge{"listing fails midway in both passes",
+             {file("A.TXT", 100), file("B.TXT", 100), file("C.TXT", 200)}, nullptr, {2, 1}, 78,
+             {15000}, "April, April!  "},
+        edge{"a file that grew between the passes is held to the hour",
+             {file("A.TXT", 100), file("B.TXT", 100)},
+             [](int pass) { if (pass == 1) world.directory[1].size = 1000000; }, {}, 78,
+             {15000, 15000, 0}, "April, April!  April, April!  April, April!  "}),
+    [](const ::testing::TestParamInfo<edge>& param) {
+        std::string name;
+        for (const char* c = param.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+        return name;
+    });
+
+}  // namespace
