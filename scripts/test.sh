@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev tmux faketime)
+packages=(cmake g++ make libgtest-dev tmux faketime dosbox mtools)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -19,7 +19,7 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-for target in posix; do
+for target in posix dos; do
     cmake --preset "$target"
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"

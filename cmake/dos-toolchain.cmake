@@ -1,0 +1,12 @@
+# 16-bit real-mode code for MS-DOS from the host's g++ (-m16): a tiny-model
+# .COM, freestanding, no C library. Needs a 386 or later to run.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
+-fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -fno-builtin")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none")
+set(QUIBRAX_TARGET dos CACHE STRING "" FORCE)

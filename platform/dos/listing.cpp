@@ -1,0 +1,37 @@
+// Find First / Find Next over the current directory, into one find record.
+#include "platform/dos/int21.h"
+#include "platform/listing.h"
+
+namespace {
+
+// 21 reserved bytes, attribute, time, date, size, 13-byte name.
+uint8_t record[43];
+const int SIZE_AT = 26;
+const int NAME_AT = 30;
+
+int deliver(bool failed, listing_entry* entry) {
+    if (failed) return 1;
+    int i = 0;
+    for (; i < 12 && record[NAME_AT + i] != 0; ++i) entry->name[i] = static_cast<char>(record[NAME_AT + i]);
+    // DOSBox gives a name without extension a trailing point; DOS does not.
+    if (i > 0 && entry->name[i - 1] == '.') --i;
+    entry->name[i] = '\0';
+    entry->size = static_cast<uint32_t>(record[SIZE_AT]) | static_cast<uint32_t>(record[SIZE_AT + 1]) << 8 |
+                  static_cast<uint32_t>(record[SIZE_AT + 2]) << 16 |
+                  static_cast<uint32_t>(record[SIZE_AT + 3]) << 24;
+    return 0;
+}
+
+}  // namespace
+
+int list_first(const char* pattern, uint8_t attributes, listing_entry* entry) {
+    dos_registers set_dta = {0x1A00, 0, 0, offset_of(record)};
+    int21(&set_dta);
+    dos_registers r = {0x4E00, 0, attributes, offset_of(pattern)};
+    return deliver(int21(&r), entry);
+}
+
+int list_next(listing_entry* entry) {
+    dos_registers r = {0x4F00, 0, 0, 0};
+    return deliver(int21(&r), entry);
+}
