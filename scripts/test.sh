@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian, as root) when it is missing, builds
-# every target and runs every test.
+# the POSIX, DOS and Windows programs and runs every test: unit tests, real
+# terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev tmux faketime dosbox mtools)
+packages=(cmake g++ make libgtest-dev googletest tmux faketime dosbox mtools
+          g++-mingw-w64-x86-64-posix wine wine64)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -18,8 +20,13 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# One Wine prefix for all Windows tests, made before they start in parallel.
+export WINEDEBUG=-all WINEPREFIX=$PWD/build/wineprefix QUIBRAX_WINEPREFIX=$PWD/build/wineprefix
+mkdir -p build
+wine wineboot -i >/dev/null 2>&1 || true
+
 jobs=$(nproc)
-for target in posix dos; do
+for target in posix dos windows; do
     cmake --preset "$target"
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"

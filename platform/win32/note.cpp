@@ -1,0 +1,48 @@
+// The note file. Attributes decide, not the process's rights: a read-only
+// file, a directory, a device or a reparse point of the name is refused
+// before anything is cut. An existing file is opened as it is and cut, so
+// its hidden and system attributes stay.
+#include <windows.h>
+
+#include "platform/note.h"
+
+namespace {
+
+const DWORD REFUSED = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                      FILE_ATTRIBUTE_REPARSE_POINT;
+
+}  // namespace
+
+note_file note_make(const char* name) {
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH) == 0) return NOTE_NONE;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return NOTE_NONE;
+        HANDLE made = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        return made == INVALID_HANDLE_VALUE ? NOTE_NONE : reinterpret_cast<note_file>(made);
+    }
+    if (attributes & REFUSED) return NOTE_NONE;
+    HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NOTE_NONE;
+    // What was opened is looked at again: the name may have changed hands.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & REFUSED) || !SetEndOfFile(file)) {
+        CloseHandle(file);
+        return NOTE_NONE;
+    }
+    return reinterpret_cast<note_file>(file);
+}
+
+void note_write(note_file file, const char* bytes, uint16_t count) {
+    if (file == NOTE_NONE) return;
+    DWORD done;
+    WriteFile(reinterpret_cast<HANDLE>(file), bytes, count, &done, nullptr);
+}
+
+void note_close(note_file file) {
+    if (file != NOTE_NONE) CloseHandle(reinterpret_cast<HANDLE>(file));
+}
