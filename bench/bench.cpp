@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -35,6 +36,30 @@ void pacing(int steps) {
     double scheduled = steps / 1000.0;
     printf("pacing, %d steps of 1 ms: paced %.5f, naive sleep per step %.5f (elapsed / scheduled)\n",
            steps, paced / scheduled, naive / scheduled);
+}
+
+// 40 steps of 50 ms with the process stopped for 1 s in the middle, as by
+// Ctrl-Z and fg: going on at the normal pace takes 3 s, racing through the
+// missed steps 2 s.
+void stop_and_continue() {
+    int result[2];
+    if (pipe(result) != 0) exit(1);
+    double start = now_s();
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int i = 0; i < 40; ++i) wait_ms(50);
+        double took = now_s() - start;
+        if (write(result[1], &took, sizeof took) != sizeof took) _exit(1);
+        _exit(0);
+    }
+    usleep(500000);
+    kill(pid, SIGSTOP);
+    usleep(1000000);
+    kill(pid, SIGCONT);
+    double took = 0;
+    if (read(result[0], &took, sizeof took) != sizeof took) exit(1);
+    waitpid(pid, nullptr, 0);
+    printf("stopped 1 s amid 40 steps of 50 ms: %.3f s in all (normal pace 3.0, racing 2.0)\n", took);
 }
 
 std::string directory_of(int files) {
@@ -73,9 +98,16 @@ long run(const char* program, const std::string& dir, int out, const char* strac
 
 void memory(const char* program) {
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    long small = run(program, directory_of(1000), null, nullptr);
-    long large = run(program, directory_of(100000), null, nullptr);
-    printf("peak memory: 1,000 files %ld KiB, 100,000 files %ld KiB (ratio %.3f)\n", small, large,
+    // The least of five runs each: a run's peak varies by some pages.
+    long small = 0, large = 0;
+    for (int i = 0; i < 5; ++i) {
+        long s = run(program, directory_of(1000), null, nullptr);
+        long l = run(program, directory_of(100000), null, nullptr);
+        if (i == 0 || s < small) small = s;
+        if (i == 0 || l < large) large = l;
+    }
+    printf("peak memory, least of 5 runs: 1,000 files %ld KiB, 100,000 files %ld KiB (ratio %.3f)\n",
+           small, large,
            static_cast<double>(large) / static_cast<double>(small));
     close(null);
 }
@@ -128,6 +160,7 @@ int main(int argc, char** argv) {
     char program[4096];
     if (!realpath(argv[1], program)) return 2;
     pacing(2000);
+    stop_and_continue();
     memory(program);
     system_calls(program);
     return 0;

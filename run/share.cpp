@@ -11,9 +11,13 @@ bool less(wide a, wide b) {
     return a.high < b.high || (a.high == b.high && a.low < b.low);
 }
 
-wide shifted(wide a, unsigned bits) {
-    if (bits == 0) return a;
-    wide r = {(a.high << bits) | (a.low >> (64 - bits)), a.low << bits};
+wide times_65536(wide a) {
+    wide r = {(a.high << 16) | (a.low >> 48), a.low << 16};
+    return r;
+}
+
+wide half(wide a) {
+    wide r = {a.high >> 1, (a.low >> 1) | (a.high << 63)};
     return r;
 }
 
@@ -41,10 +45,12 @@ uint16_t share_of(uint64_t size, size_total total, uint16_t span, uint16_t budge
     wide divisor = {total.high, total.low};
     if (divisor.high >> 16) return 0;
     // Quotients of 2^16 and more are above any budget.
-    if (!less(product, shifted(divisor, 16))) return budget;
+    wide part = times_65536(divisor);
+    if (!less(product, part)) return budget;
+    // Long division, one quotient bit at a time from bit 15 down.
     uint16_t quotient = 0;
     for (int bit = 15; bit >= 0; --bit) {
-        wide part = shifted(divisor, static_cast<unsigned>(bit));
+        part = half(part);
         if (!less(product, part)) {
             product = minus(product, part);
             quotient = static_cast<uint16_t>(quotient | (1u << bit));
