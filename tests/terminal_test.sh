@@ -81,6 +81,31 @@ run_in_terminal() {
 
 for height in 25 50 24; do run_in_terminal "$height"; done
 
+# On a terminal every counter is out before the wait that follows it: the
+# last write before each sleep ends with a counter, and each waited step has one.
+dir="$work/traced"
+make_directory "$dir"
+tmux -L "$socket" new-session -d -s traced -x 80 -y 25 \
+    "cd '$dir' && faketime -f '+0 x3600' strace -f -qq -s 100000 -o ../trace \
+     -e trace=write,nanosleep,clock_nanosleep '$quibrax'; echo \$? > ../rc_traced; sleep 600"
+for ((i = 0; i < 600; i++)); do [[ -s "$work/rc_traced" ]] && break; sleep 0.1; done
+if [[ $(cat "$work/rc_traced" 2>/dev/null) != 78 ]]; then
+    fail "traced run did not end with 78"
+else
+    # Sleeps that follow the same write count once: a wait may sleep twice.
+    read -r shown_before_sleep other_before_sleep < <(awk '
+        /write\(1,/ { last = $0; at = NR }
+        /nanosleep\(/ && at != counted {
+            counted = at
+            if (last ~ /%   ", [0-9]+\) += [0-9]+$/) shown++; else other++
+        }
+        END { print shown + 0, other + 0 }' "$work/trace")
+    # eins.txt and zwei.dat wait 120 steps each; the empty file and the note
+    # file do not. The first wait of a file follows its name, not a counter.
+    ((shown_before_sleep == 238 && other_before_sleep == 2)) ||
+        fail "before sleeps: $shown_before_sleep counters and $other_before_sleep other texts, not 238 and 2"
+fi
+
 # Redirected: no escape sequences, the texts themselves; ü as the locale has it.
 expected_output() {
     local dir=$1 u=$2 n steps=""
