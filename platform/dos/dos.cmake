@@ -23,6 +23,7 @@ target_link_libraries(QUIBRAX PRIVATE quibrax_run quibrax_dos)
 if(QUIBRAX_DOS_HELPERS)
   dos_program(SCREEN tests/dos/screen.cpp)
   dos_program(TIMER tests/dos/timer.cpp)
+  dos_program(LINES50 tests/dos/lines50.cpp)
 endif()
 
 include(CTest)

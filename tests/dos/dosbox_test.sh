@@ -18,7 +18,7 @@ empty() { : > "$work/empty"; m mcopy -i "$img" "$work/empty" "::$1"; }
 holding() { printf '%s' "$2" > "$work/data"; m mcopy -i "$img" "$work/data" "::$1"; }
 
 m mmd -i "$img" ::BIN
-m mcopy -i "$img" "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/TIMER.COM" ::BIN
+m mcopy -i "$img" "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/TIMER.COM" "$bin/LINES50.COM" ::BIN
 
 # NONE: nothing ordinary: a subdirectory, a hidden and a system file.
 m mmd -i "$img" ::NONE ::NONE/SUB
@@ -53,6 +53,9 @@ empty NOTEDIR/A.TXT
 # SCREEN: three files, the screen read from video memory afterwards.
 m mmd -i "$img" ::SCREEN
 empty SCREEN/EINS.TXT; empty SCREEN/ZWEI.DAT; empty SCREEN/DREI
+# SCREEN50: the same on a VGA screen of 50 lines; a long name first.
+m mmd -i "$img" ::SCREEN50
+empty SCREEN50/LANGNAME.DAT; empty SCREEN50/ZWEI.DAT; empty SCREEN50/DREI
 
 {
     echo '@echo off'
@@ -83,6 +86,11 @@ empty SCREEN/EINS.TXT; empty SCREEN/ZWEI.DAT; empty SCREEN/DREI
     echo 'cls'
     echo '\BIN\QUIBRAX.COM'
     record SCREEN LS
+    echo '\BIN\SCREEN.COM'
+    echo 'cd \SCREEN50'
+    echo '\BIN\LINES50.COM'
+    echo '\BIN\QUIBRAX.COM'
+    record SCREEN50 LT
     echo '\BIN\SCREEN.COM'
     echo 'cd \BIN'
     echo 'TIMER.COM'
@@ -176,6 +184,23 @@ expected_screen=$(
 seen_screen=$(get SCREEN/SCREEN.TXT | tr -d '\r' | sed 's/ *$//')
 [[ "$seen_screen" == "$expected_screen" ]] ||
     { fail "SCREEN: differs"; diff <(echo "$expected_screen") <(echo "$seen_screen") | cat -v; }
+
+# On 50 lines each later name is written on line 26, over the one before.
+check_rc SCREEN50 78
+expected_screen=$(
+    for ((i = 0; i < 50; i++)); do rows[i]=""; done
+    rows[3]="Quibrax 0.80  (C) Die Quibrax-Entwickler"
+    rows[4]="--------------------------------------- Fraktalbasiertes Archivierungssystem"
+    rows[6]=$'Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!'
+    rows[8]="Das Verzeichnis wird komprimiert."
+    rows[10]="LANGNAME.DAT"
+    rows[24]="                   119 %"
+    rows[25]="LIESMICH.QBX"
+    rows[28]=$'FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX'
+    printf '%s\n' "${rows[@]}")
+seen_screen=$(get SCREEN50/SCREEN.TXT | tr -d '\r' | sed 's/ *$//')
+[[ "$seen_screen" == "$expected_screen" ]] ||
+    { fail "SCREEN50: differs"; diff <(echo "$expected_screen") <(echo "$seen_screen") | cat -v; }
 
 # The wait service against the BIOS tick (54.9 ms): 2,000 ms twice, and no time for 0 ms.
 read -r ten one zero < <(get BIN/TIMER.TXT | tr -d '\r')

@@ -1,5 +1,6 @@
-// SCREEN.COM: writes the characters of the 80x25 colour text screen to
-// SCREEN.TXT, one line of 80 characters and CR LF per screen line.
+// SCREEN.COM: writes the characters of the colour text screen (80
+// columns, as many lines as the BIOS says) to SCREEN.TXT, one line of 80
+// characters and CR LF per screen line.
 #include "platform/dos/int21.h"
 
 namespace {
@@ -13,13 +14,15 @@ uint8_t screen_byte(uint16_t offset) {
     return value;
 }
 
-char text[25 * 82];
+char text[50 * 82];
 
 }  // namespace
 
 extern "C" int dos_main() {
+    uint8_t last_row = static_cast<uint8_t>(low_memory_dword(0x484));
+    uint16_t lines = last_row ? last_row + 1 : 25;
     uint16_t at = 0;
-    for (uint16_t line = 0; line < 25; ++line) {
+    for (uint16_t line = 0; line < lines && line < 50; ++line) {
         for (uint16_t column = 0; column < 80; ++column)
             text[at++] = static_cast<char>(screen_byte(static_cast<uint16_t>((line * 80 + column) * 2)));
         text[at++] = '\r';
