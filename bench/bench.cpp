@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "bench/pacing.h"
 #include "platform/wait.h"
 
 namespace {
@@ -23,19 +24,10 @@ double now_s() {
 }
 
 void pacing(int steps) {
-    double start = now_s();
-    for (int i = 0; i < steps; ++i) wait_ms(1);
-    double paced = now_s() - start;
-
-    start = now_s();
-    for (int i = 0; i < steps; ++i) {
-        timespec ms = {0, 1000000};
-        nanosleep(&ms, nullptr);
-    }
-    double naive = now_s() - start;
-    double scheduled = steps / 1000.0;
+    double paced = pacing_ratio(steps, false);
+    double naive = pacing_ratio(steps, true);
     printf("pacing, %d steps of 1 ms: paced %.5f, naive sleep per step %.5f (elapsed / scheduled)\n",
-           steps, paced / scheduled, naive / scheduled);
+           steps, paced, naive);
 }
 
 // 40 steps of 50 ms with the process stopped for 1 s in the middle, as by

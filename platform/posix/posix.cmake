@@ -13,5 +13,5 @@ include(GNUInstallDirs)
 install(TARGETS quibrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/quibrax.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-add_executable(quibrax_bench bench/bench.cpp)
+add_executable(quibrax_bench bench/bench.cpp bench/pacing.cpp)
 target_link_libraries(quibrax_bench PRIVATE quibrax_posix)

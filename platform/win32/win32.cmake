@@ -9,3 +9,6 @@ target_compile_definitions(quibrax_win32 PRIVATE UNICODE _UNICODE WIN32_LEAN_AND
 add_executable(quibrax platform/win32/main.cpp)
 target_link_libraries(quibrax PRIVATE quibrax_run quibrax_win32)
 install(TARGETS quibrax RUNTIME DESTINATION bin)
+
+add_executable(quibrax_bench bench/windows_bench.cpp bench/pacing.cpp)
+target_link_libraries(quibrax_bench PRIVATE quibrax_win32)
