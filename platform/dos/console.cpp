@@ -40,8 +40,9 @@ void console_place_cursor(uint8_t column, uint8_t line) {
     if (column < 1 || line < 1 || column > columns || line > lines) return;
     uint16_t position = static_cast<uint16_t>(((line - 1) << 8) | (column - 1));
     // Some BIOSes do not keep BP, SI or DI across INT 10h.
+    uint16_t ax = 0x0200, bx = 0;
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "+d"(position)
                  :
-                 : "a"(static_cast<uint16_t>(0x0200)), "b"(static_cast<uint16_t>(0)), "d"(position)
                  : "esi", "edi", "cc", "memory");
 }

@@ -26,11 +26,13 @@ uint32_t ticked_ms() {
 
 // Gives false where the BIOS has no such wait.
 bool bios_wait(uint32_t microseconds) {
+    uint16_t ax = 0x8600;
+    uint16_t cx = static_cast<uint16_t>(microseconds >> 16);
+    uint16_t dx = static_cast<uint16_t>(microseconds);
     uint8_t failed;
-    asm volatile("int $0x15\n\tsetc %b0"
-                 : "=q"(failed)
-                 : "a"(static_cast<uint16_t>(0x8600)), "c"(static_cast<uint16_t>(microseconds >> 16)),
-                   "d"(static_cast<uint16_t>(microseconds))
+    asm volatile("int $0x15\n\tsetc %3"
+                 : "+a"(ax), "+c"(cx), "+d"(dx), "=m"(failed)
+                 :
                  : "cc", "memory");
     return failed == 0;
 }
