@@ -72,8 +72,9 @@ run_in_terminal() {
     [[ -s "$work/rc$height" ]] || { fail "$height lines: the run did not end"; return; }
     read -r rc seconds < "$work/rc$height"
     [[ $rc == 78 ]] || fail "$height lines: exit status $rc, not 78"
-    # The listing pass waits one hour of (sped-up) time, plus the cost of its steps.
-    ((seconds >= 3599 && seconds < 4500)) || fail "$height lines: the run took $seconds s, not about an hour"
+    # The listing pass waits one hour of (sped-up) time, plus the cost of its
+    # steps, which the speed-up multiplies too.
+    ((seconds >= 3599 && seconds < 5400)) || fail "$height lines: the run took $seconds s, not about an hour"
     diff <(expected_screen "$dir" "$height") <(tmux -L "$socket" capture-pane -p -t "t$height") \
         > "$work/diff" || { fail "$height lines: screen differs (expected < > seen)"; cat "$work/diff"; }
     [[ $(cat "$dir/LIESMICH.QBX") == "$note$note$note$note" ]] || fail "$height lines: note file"
