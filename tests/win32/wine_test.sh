@@ -19,16 +19,16 @@ wine wineboot -i > /dev/null 2>&1
 # Makes directory $1 with the files that follow: NAME, NAME:+h (attributes),
 # NAME=text (contents), NAME/ (a directory).
 make_dir() {
-    local dir=$work/$1 spec name; shift
+    local dir=$work/$1 entry name text; shift
     mkdir -p "$dir"
-    for spec in "$@"; do
-        name=${spec%%[:=/]*}
-        case $spec in
+    for entry in "$@"; do
+        name=${entry%%[:=/]*}
+        case $entry in
             */) mkdir "$dir/$name" ;;
-            *=*) printf '%s' "${spec#*=}" > "$dir/$name" ;;
+            *=*) text=${entry#*=}; printf '%s' "${text%%:*}" > "$dir/$name" ;;
             *) : > "$dir/$name" ;;
         esac
-        [[ $spec == *:* ]] && (cd "$dir" && wine attrib "${spec#*:}" "$name" > /dev/null)
+        [[ $entry == *:* ]] && (cd "$dir" && wine attrib "${entry#*:}" "$name" > /dev/null)
     done
 }
 run_in() { (cd "$work/$1" && wine "$exe" extra arguments > "$work/$1.out"); echo $? > "$work/$1.rc"; }
