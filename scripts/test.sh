@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev tmux faketime strace dosbox mtools
+packages=(cmake g++ make libgtest-dev tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64)
 missing=()
 for p in "${packages[@]}"; do

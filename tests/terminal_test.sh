@@ -128,6 +128,20 @@ for locale in C.UTF-8:ü C:ue; do
     [[ $(cat "$dir/LIESMICH.QBX") == "$note$note$note" ]] || fail "redirected ($locale): note file"
 done
 
+# A Latin-1 terminal: the u-umlaut is the byte 0xFC, a Latin-1 name shows as
+# it is, and a byte that is a control character in Latin-1 shows as "?".
+mkdir -p "$work/locale"
+if localedef -i de_DE -f ISO-8859-1 "$work/locale/de_DE.ISO-8859-1" 2>/dev/null; then
+    dir="$work/latin1"
+    mkdir -p "$dir" && : > "$dir/"$'Gr\xfc\xdfe' && : > "$dir/"$'bad\x85name'
+    (cd "$dir" && LOCPATH="$work/locale" LC_ALL=de_DE.ISO-8859-1 timeout 20 "$quibrax" > ../out); rc=$?
+    [[ $rc == 78 ]] || fail "Latin-1: exit status $rc"
+    expected=$(expected_output "$dir" $'\xfc' | LC_ALL=C sed $'s/bad\x85name/bad?name/'; printf x)
+    LC_ALL=C cmp -s <(printf '%s' "${expected%x}") "$work/out" || fail "Latin-1: output differs"
+else
+    fail "Latin-1: cannot make the locale (package locales)"
+fi
+
 # Nothing ordinary to list: the banner only, no note file, status 255.
 mkdir -p "$work/none/sub" && touch "$work/none/.hidden"
 (cd "$work/none" && timeout 20 "$quibrax" > ../out); rc=$?
