@@ -170,37 +170,31 @@ check_rc NOTEDIR 78
 mdir -i "$img" ::NOTEDIR/LIESMICH.QBX > /dev/null 2>&1 || fail "NOTEDIR: the directory is gone"
 [[ $(get NOTEDIR.OUT) == *FEHLER* ]] || fail "NOTEDIR: no closing message"
 
+# Compares the screen SCREEN.COM saved in directory $1 with rows given as
+# LINE=TEXT on a screen of $2 lines.
+check_screen() {
+    local dir=$1 lines=$2 rows=() i; shift 2
+    for ((i = 0; i < lines; i++)); do rows[i]=""; done
+    for i in "$@"; do rows[${i%%=*}]=${i#*=}; done
+    local seen expected
+    expected=$(printf '%s\n' "${rows[@]}")
+    seen=$(get "$dir/SCREEN.TXT" | tr -d '\r' | sed 's/ *$//')
+    [[ "$seen" == "$expected" ]] || { fail "$dir: screen differs"; diff <(echo "$expected") <(echo "$seen") | cat -v; }
+}
+closing_line=$'FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX'
+
 # The screen, as the PC shows it after a run on 25 lines from a cleared screen.
 check_rc SCREEN 78
-expected_screen=$(
-    for ((i = 0; i < 25; i++)); do rows[i]=""; done
-    rows[1]="EINS.TXT"
-    rows[15]="                   119 %"
-    rows[16]="ZWEI.DAT           119 %"
-    rows[17]="DREI               119 %"
-    rows[18]="LIESMICH.QBX       119 %"
-    rows[22]=$'FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX'
-    printf '%s\n' "${rows[@]}")
-seen_screen=$(get SCREEN/SCREEN.TXT | tr -d '\r' | sed 's/ *$//')
-[[ "$seen_screen" == "$expected_screen" ]] ||
-    { fail "SCREEN: differs"; diff <(echo "$expected_screen") <(echo "$seen_screen") | cat -v; }
+check_screen SCREEN 25 "1=EINS.TXT" "15=                   119 %" "16=ZWEI.DAT           119 %" \
+    "17=DREI               119 %" "18=LIESMICH.QBX       119 %" "22=$closing_line"
 
 # On 50 lines each later name is written on line 26, over the one before.
 check_rc SCREEN50 78
-expected_screen=$(
-    for ((i = 0; i < 50; i++)); do rows[i]=""; done
-    rows[3]="Quibrax 0.80  (C) Die Quibrax-Entwickler"
-    rows[4]="--------------------------------------- Fraktalbasiertes Archivierungssystem"
-    rows[6]=$'Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!'
-    rows[8]="Das Verzeichnis wird komprimiert."
-    rows[10]="LANGNAME.DAT"
-    rows[24]="                   119 %"
-    rows[25]="LIESMICH.QBX"
-    rows[28]=$'FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX'
-    printf '%s\n' "${rows[@]}")
-seen_screen=$(get SCREEN50/SCREEN.TXT | tr -d '\r' | sed 's/ *$//')
-[[ "$seen_screen" == "$expected_screen" ]] ||
-    { fail "SCREEN50: differs"; diff <(echo "$expected_screen") <(echo "$seen_screen") | cat -v; }
+check_screen SCREEN50 50 "3=Quibrax 0.80  (C) Die Quibrax-Entwickler" \
+    "4=--------------------------------------- Fraktalbasiertes Archivierungssystem" \
+    $'6=Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!' \
+    "8=Das Verzeichnis wird komprimiert." "10=LANGNAME.DAT" "24=                   119 %" \
+    "25=LIESMICH.QBX" "28=$closing_line"
 
 # The wait service against the BIOS tick (54.9 ms): 2,000 ms twice, and no time for 0 ms.
 read -r ten one zero < <(get BIN/TIMER.TXT | tr -d '\r')
