@@ -8,6 +8,10 @@
 // the rest. Characters that must not reach a terminal give -1.
 int display_width(uint32_t character);
 
+// Writes the UTF-8 form of `character` (at most 4 bytes) to `out`; gives
+// its length. For back ends whose names come in another encoding.
+int encode_utf8(uint32_t character, char* out);
+
 // Writes `name` (UTF-8) to `out` (UTF-8, terminated, at most `out_size`
 // bytes) in a form that is safe to print: control characters, characters
 // that steer the text direction and bytes that are not valid UTF-8 become

@@ -77,3 +77,20 @@ TEST(DisplayWidth, ClassesCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EncodeUtf8, WritesEachLength) {
+    const struct {
+        uint32_t character;
+        const char* bytes;
+    } cases[] = {{'A', "A"}, {0xFC, "\xc3\xbc"}, {0x7FF, "\xdf\xbf"}, {0x4E2D, "\xe4\xb8\xad"},
+                 {0xFFFD, "\xef\xbf\xbd"}, {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
+    for (const auto& c : cases) {
+        char out[5] = {};
+        int length = encode_utf8(c.character, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << c.character;
+    }
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/charset.h"
-#include "platform/posix/console_posix.h"
+#include "platform/console_held.h"
 
 namespace {
 

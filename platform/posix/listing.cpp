@@ -22,8 +22,7 @@ void to_utf8(const char* name, charset set, char* out, size_t out_size) {
         if (*s < 0x80 || set == CHARSET_UTF8) {
             out[at++] = static_cast<char>(*s);
         } else if (set == CHARSET_LATIN) {
-            out[at++] = static_cast<char>(0xC0 | (*s >> 6));
-            out[at++] = static_cast<char>(0x80 | (*s & 0x3F));
+            at += static_cast<size_t>(encode_utf8(*s, out + at));
         } else {
             out[at++] = static_cast<char>(0xFF);
         }

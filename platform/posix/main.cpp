@@ -1,6 +1,6 @@
 #include <locale.h>
 
-#include "platform/posix/console_posix.h"
+#include "platform/console_held.h"
 #include "run/run.h"
 
 int main() {

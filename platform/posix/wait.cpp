@@ -2,7 +2,7 @@
 #include <errno.h>
 #include <time.h>
 
-#include "platform/posix/console_posix.h"
+#include "platform/console_held.h"
 #include "platform/wait.h"
 
 namespace {

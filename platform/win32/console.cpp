@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/console.h"
-#include "platform/win32/console_win32.h"
+#include "platform/console_held.h"
 
 namespace {
 

@@ -27,21 +27,7 @@ void to_utf8(const wchar_t* name, char* out, unsigned out_size) {
             out[at++] = static_cast<char>(0xFF);
             continue;
         }
-        if (c < 0x80) {
-            out[at++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            out[at++] = static_cast<char>(0xC0 | (c >> 6));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out[at++] = static_cast<char>(0xE0 | (c >> 12));
-            out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out[at++] = static_cast<char>(0xF0 | (c >> 18));
-            out[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        at += static_cast<unsigned>(encode_utf8(c, out + at));
     }
     out[at] = '\0';
 }

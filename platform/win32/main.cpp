@@ -1,4 +1,4 @@
-#include "platform/win32/console_win32.h"
+#include "platform/console_held.h"
 #include "run/run.h"
 
 int main() {

@@ -5,7 +5,7 @@
 #include <mmsystem.h>
 
 #include "platform/wait.h"
-#include "platform/win32/console_win32.h"
+#include "platform/console_held.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

@@ -1,9 +1,0 @@
-// What the Windows console adds to the common interface.
-#pragma once
-
-// Writes out what is held. Called before the process ends.
-void console_flush();
-
-// Called before the process sleeps: on a console every text printed so far
-// must be on the screen while it waits.
-void console_before_wait();
