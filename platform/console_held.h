@@ -1,6 +1,15 @@
-// What a console that holds its output in a buffer (POSIX, Windows) adds
-// to the common interface.
+// Console output held in one buffer of 64 KiB, for the back ends whose
+// writes are system calls (POSIX, Windows): on a terminal it goes out
+// before every wait, so a file whose steps do not wait costs one write, not
+// 240; redirected, it goes out when the buffer is full and at the end.
 #pragma once
+#include <stdint.h>
+
+enum { CONSOLE_HELD_BYTES = 65536 };
+
+// Adds bytes to what is held; writes the held ones out first where they
+// would not fit. A call's bytes are never split between two writes.
+void console_hold(const char* bytes, uint32_t length);
 
 // Writes out what is held. Called before the process ends.
 void console_flush();
@@ -8,3 +17,8 @@ void console_flush();
 // Called before the process sleeps: on a terminal or console every text
 // printed so far must be on the screen while it waits.
 void console_before_wait();
+
+// Given by the back end: whether standard output shows text at once (a
+// terminal or console), and the writing out itself.
+bool console_is_terminal();
+void console_write_out(const char* bytes, uint32_t length);

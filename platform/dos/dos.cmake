@@ -4,7 +4,8 @@ add_library(quibrax_dos STATIC
   platform/dos/console.cpp
   platform/dos/listing.cpp
   platform/dos/note.cpp
-  platform/dos/wait.cpp)
+  platform/dos/wait.cpp
+  platform/pacer.cpp)
 target_include_directories(quibrax_dos PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Links a .COM program from its start-up and the given sources.
@@ -24,6 +25,7 @@ if(QUIBRAX_DOS_HELPERS)
   dos_program(SCREEN tests/dos/screen.cpp)
   dos_program(TIMER tests/dos/timer.cpp)
   dos_program(LINES50 tests/dos/lines50.cpp)
+  dos_program(TICKS tests/dos/ticks.cpp)
 endif()
 
 include(CTest)

@@ -1,5 +1,7 @@
 // Find First / Find Next over the current directory, into one find record.
-#include "platform/dos/int21.h"
+#include "platform/dos/dos_find_first.h"
+#include "platform/dos/dos_find_next.h"
+#include "platform/dos/dos_set_dta.h"
 #include "platform/listing.h"
 
 namespace {
@@ -25,13 +27,8 @@ int deliver(bool failed, listing_entry* entry) {
 }  // namespace
 
 int list_first(const char* pattern, uint8_t attributes, listing_entry* entry) {
-    dos_registers set_dta = {0x1A00, 0, 0, offset_of(record)};
-    int21(&set_dta);
-    dos_registers r = {0x4E00, 0, attributes, offset_of(pattern)};
-    return deliver(int21(&r), entry);
+    dos_set_dta(record);
+    return deliver(dos_find_first(pattern, attributes), entry);
 }
 
-int list_next(listing_entry* entry) {
-    dos_registers r = {0x4F00, 0, 0, 0};
-    return deliver(int21(&r), entry);
-}
+int list_next(listing_entry* entry) { return deliver(dos_find_next(), entry); }

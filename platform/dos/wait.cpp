@@ -1,62 +1,32 @@
-// Waits through the BIOS (INT 15h function 86h, microseconds), paced
-// against one running deadline. The BIOS tick (18.2 a second) tells how far
-// the run really is: what the steps cost between waits is taken off the
-// next wait, and a wait the BIOS makes longer than asked is made up later.
-#include "platform/dos/int21.h"
-#include "platform/wait.h"
+// The clock and the sleep of the shared wait. The clock is the BIOS tick,
+// the PC's own clock: a wait never ends before its deadline by the tick,
+// whatever the BIOS wait does (DOSBox's ends early). The sleep is the BIOS
+// wait, at most one tick at a time, so the tick is looked at again soon;
+// where the BIOS has none, the shared wait watches the tick.
+#include "platform/dos/bios_ticks.h"
+#include "platform/dos/bios_wait.h"
+#include "platform/pacer.h"
 
 namespace {
 
-const uint16_t BIOS_TICKS = 0x46C;         // double word, since midnight
-const uint32_t TICKS_PER_DAY = 0x1800B0;
-const uint32_t LATE_LIMIT_MS = 250;        // later than this: start the pace anew
+const uint32_t TICK_US = 54925;  // and a half
 
-uint32_t start_tick;
-uint32_t scheduled_ms;  // since start_tick: the deadline
-uint32_t known_ms;      // since start_tick: surely passed, by the tick or by our own waits
-bool pacing;
-
-// Milliseconds since start_tick by the BIOS tick (54.9254 ms), rounded down.
-uint32_t ticked_ms() {
-    uint32_t now = low_memory_dword(BIOS_TICKS);
-    if (now < start_tick) now += TICKS_PER_DAY;  // midnight passed
-    uint32_t ticks = now - start_tick;
-    return ticks * 55 - ticks * 3 / 40;
-}
-
-// Gives false where the BIOS has no such wait.
-bool bios_wait(uint32_t microseconds) {
-    uint16_t ax = 0x8600;
-    uint16_t cx = static_cast<uint16_t>(microseconds >> 16);
-    uint16_t dx = static_cast<uint16_t>(microseconds);
-    uint8_t failed;
-    asm volatile("int $0x15\n\tsetc %3"
-                 : "+a"(ax), "+c"(cx), "+d"(dx), "=m"(failed)
-                 :
-                 : "cc", "memory");
-    return failed == 0;
-}
+uint32_t last_tick;
+uint32_t days_ticks;  // BIOS_TICKS_PER_DAY for each midnight passed
+bool started;
 
 }  // namespace
 
-void wait_ms(uint16_t ms) {
-    if (ms == 0) return;
-    if (!pacing) {
-        pacing = true;
-        start_tick = low_memory_dword(BIOS_TICKS);
-        scheduled_ms = known_ms = 0;
-    }
-    uint32_t ticked = ticked_ms();
-    if (ticked > known_ms) known_ms = ticked;
-    if (known_ms > scheduled_ms + LATE_LIMIT_MS) scheduled_ms = known_ms;
-    scheduled_ms += ms;
-    while (known_ms < scheduled_ms) {
-        uint32_t left = scheduled_ms - known_ms;
-        if (bios_wait(left * 1000)) {
-            known_ms += left;
-        } else {
-            ticked = ticked_ms();  // no BIOS wait: watch the tick instead
-            if (ticked > known_ms) known_ms = ticked;
-        }
-    }
+int64_t pacer_now_us() {
+    uint32_t now = bios_ticks();
+    if (!started) started = true;
+    else if (now < last_tick) days_ticks += BIOS_TICKS_PER_DAY;  // midnight passed
+    last_tick = now;
+    uint32_t ticks = days_ticks + now;
+    // A 32 by 32 bit product: one instruction, no arithmetic helper.
+    return static_cast<int64_t>(static_cast<uint64_t>(ticks) * TICK_US + ticks / 2);
+}
+
+void pacer_sleep_us(int64_t us) {
+    bios_wait(us < TICK_US ? static_cast<uint32_t>(us) : TICK_US);
 }

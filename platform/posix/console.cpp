@@ -1,70 +1,66 @@
-// Standard output, held in one buffer: on a terminal it goes out before
-// every wait, so a file whose steps do not wait costs one write, not 240.
+// Standard output, held (platform/console_held.h). The u-umlaut is written
+// in the locale's character set; the cursor is placed by a VT sequence.
+// A pipe whose reader has gone ends the run by SIGPIPE, as it ends any
+// Unix program (and as Ctrl-C does); where SIGPIPE is ignored, the text is
+// dropped and the run goes on.
 #include <errno.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "platform/posix/charset.h"
 #include "platform/console_held.h"
+#include "platform/posix/charset.h"
 
-namespace {
-
-char held[65536];
-size_t held_length;
-
-bool on_terminal() {
+bool console_is_terminal() {
     static int known = -1;
     if (known < 0) known = isatty(STDOUT_FILENO) ? 1 : 0;
     return known == 1;
 }
 
-void put(const char* bytes, size_t length) {
-    if (held_length + length > sizeof held) console_flush();
-    memcpy(held + held_length, bytes, length);
-    held_length += length;
-}
-
-}  // namespace
-
-void console_flush() {
-    size_t done = 0;
-    while (done < held_length) {
-        ssize_t n = write(STDOUT_FILENO, held + done, held_length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // nobody to show it to; the run goes on
-        done += static_cast<size_t>(n);
+void console_write_out(const char* bytes, uint32_t length) {
+    uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<uint32_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard output was left non-blocking: wait until the reader
+            // makes room.
+            pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
+            if (p.revents & (POLLERR | POLLNVAL)) return;
+        } else {
+            return;  // a real error: nobody to show it to
+        }
     }
-    held_length = 0;
-}
-
-void console_before_wait() {
-    if (on_terminal()) console_flush();
 }
 
 void console_print(const char* text) {
     static const char* const U_UMLAUT[] = {"\xC3\xBC", "\xFC", "ue"};
     for (const char* run = text; *run != '\0';) {
         size_t plain = strcspn(run, "\x81");
-        put(run, plain);
+        console_hold(run, static_cast<uint32_t>(plain));
         run += plain;
         if (*run == '\x81') {
             const char* u = U_UMLAUT[terminal_charset()];
-            put(u, strlen(u));
+            console_hold(u, static_cast<uint32_t>(strlen(u)));
             ++run;
         }
     }
 }
 
 void console_print_name(const char* name) {
-    put(name, strlen(name));
+    console_hold(name, static_cast<uint32_t>(strlen(name)));
 }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
     // A terminal shorter than `line` puts the cursor on its bottom line.
-    if (!on_terminal()) return;
+    if (!console_is_terminal()) return;
     char sequence[16];
     int length = snprintf(sequence, sizeof sequence, "\033[%u;%uH", line, column);
-    put(sequence, static_cast<size_t>(length));
+    console_hold(sequence, static_cast<uint32_t>(length));
 }

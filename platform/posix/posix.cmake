@@ -3,7 +3,9 @@ add_library(quibrax_posix STATIC
   platform/posix/console.cpp
   platform/posix/listing.cpp
   platform/posix/note.cpp
-  platform/posix/wait.cpp)
+  platform/posix/wait.cpp
+  platform/console_held.cpp
+  platform/pacer.cpp)
 target_link_libraries(quibrax_posix PUBLIC quibrax_display_name)
 
 add_executable(quibrax platform/posix/main.cpp)

@@ -1,8 +1,8 @@
-// Standard output. On a console: UTF-16 through WriteConsoleW, so the
-// u-umlaut and every name show right whatever the code page, and the
-// cursor is placed in the visible window. Redirected: CR LF line ends and
-// the console's output code page, as DOS would have written it.
-// Output is held in one buffer; on a console it goes out before every wait.
+// Standard output, held (platform/console_held.h) as UTF-8. On a console:
+// UTF-16 through WriteConsoleW, so the u-umlaut and every name show right
+// whatever the code page, and the cursor is placed in the visible window.
+// Redirected: CR LF line ends and the console's output code page, as DOS
+// would have written it.
 #include <windows.h>
 
 #include "platform/console.h"
@@ -11,10 +11,8 @@
 namespace {
 
 HANDLE out;
-bool console;        // a console, not a file or pipe
-bool vt;             // the console reads VT sequences
-wchar_t held[32768];
-unsigned held_length;
+bool console;  // a console, not a file or pipe
+bool vt;       // the console reads VT sequences
 
 // Wine's console accepts VT sequences but, drawn on a Unix terminal, turns
 // each cursor move into a new line; its console API places the cursor right.
@@ -40,53 +38,53 @@ void write_bytes(const char* bytes, DWORD count) {
     }
 }
 
-void put(const wchar_t* text, unsigned length) {
-    if (held_length + length > sizeof held / sizeof held[0]) console_flush();
-    for (unsigned i = 0; i < length; ++i) held[held_length++] = text[i];
-}
+void hold(const char* text) { console_hold(text, static_cast<uint32_t>(lstrlenA(text))); }
 
-// One character; a line break is CR LF when redirected.
-void put_char(wchar_t c) {
-    if (c == L'\n' && !console) put(L"\r\n", 2);
-    else put(&c, 1);
+// One text; a line break is CR LF when redirected.
+void print(const char* text) {
+    start();
+    for (; *text != '\0'; ++text) {
+        if (*text == '\n' && !console) hold("\r\n");
+        else if (*text == '\x81') hold("\xC3\xBC");
+        else console_hold(text, 1);
+    }
 }
 
 }  // namespace
 
-void console_flush() {
+bool console_is_terminal() {
     start();
-    if (held_length == 0) return;
+    return console;
+}
+
+void console_write_out(const char* bytes, uint32_t length) {
+    start();
+    static wchar_t wide[CONSOLE_HELD_BYTES];
+    int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
+                                    CONSOLE_HELD_BYTES);
+    if (count <= 0) return;
     if (console) {
         DWORD done;
-        for (unsigned at = 0; at < held_length; at += done)
-            if (!WriteConsoleW(out, held + at, held_length - at, &done, nullptr) || done == 0) break;
-    } else {
-        UINT page = GetConsoleOutputCP();
-        if (page == 0) page = GetOEMCP();  // no console at all
-        static char bytes[sizeof held / sizeof held[0] * 4];
-        int count = WideCharToMultiByte(page, 0, held, static_cast<int>(held_length), bytes,
-                                        sizeof bytes, nullptr, nullptr);
-        if (count > 0) write_bytes(bytes, static_cast<DWORD>(count));
+        for (int at = 0; at < count; at += static_cast<int>(done))
+            if (!WriteConsoleW(out, wide + at, static_cast<DWORD>(count - at), &done, nullptr) ||
+                done == 0)
+                break;
+        return;
     }
-    held_length = 0;
+    UINT page = GetConsoleOutputCP();
+    if (page == 0) page = GetOEMCP();  // no console at all
+    static char paged[CONSOLE_HELD_BYTES * 4];
+    int paged_count = WideCharToMultiByte(page, 0, wide, count, paged, sizeof paged, nullptr, nullptr);
+    if (paged_count > 0) write_bytes(paged, static_cast<DWORD>(paged_count));
 }
 
-void console_before_wait() {
-    start();
-    if (console) console_flush();
-}
+void console_print(const char* text) { print(text); }
 
-void console_print(const char* text) {
-    start();
-    for (; *text != '\0'; ++text)
-        put_char(*text == '\x81' ? L'\u00FC' : static_cast<wchar_t>(static_cast<unsigned char>(*text)));
-}
-
+// A name is safe UTF-8 already, without line breaks; its bytes go as they
+// are (0x81 is a continuation byte there, not the u-umlaut).
 void console_print_name(const char* name) {
     start();
-    wchar_t wide[128];
-    int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, 128);
-    for (int i = 0; i + 1 < length; ++i) put_char(wide[i]);
+    hold(name);
 }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
@@ -94,9 +92,9 @@ void console_place_cursor(uint8_t column, uint8_t line) {
     if (!console) return;
     if (vt) {
         // The console clamps a line below its window to the bottom line.
-        wchar_t sequence[16];
-        wsprintfW(sequence, L"\x1b[%u;%uH", line, column);
-        put(sequence, static_cast<unsigned>(lstrlenW(sequence)));
+        char sequence[16];
+        wsprintfA(sequence, "\x1b[%u;%uH", line, column);
+        hold(sequence);
         return;
     }
     // Older consoles: place it in the visible window, not the scroll-back.

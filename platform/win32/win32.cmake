@@ -2,7 +2,9 @@ add_library(quibrax_win32 STATIC
   platform/win32/console.cpp
   platform/win32/listing.cpp
   platform/win32/note.cpp
-  platform/win32/wait.cpp)
+  platform/win32/wait.cpp
+  platform/console_held.cpp
+  platform/pacer.cpp)
 target_link_libraries(quibrax_win32 PUBLIC quibrax_display_name winmm)
 target_compile_definitions(quibrax_win32 PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 

@@ -18,7 +18,8 @@ empty() { : > "$work/empty"; m mcopy -i "$img" "$work/empty" "::$1"; }
 holding() { printf '%s' "$2" > "$work/data"; m mcopy -i "$img" "$work/data" "::$1"; }
 
 m mmd -i "$img" ::BIN
-m mcopy -i "$img" "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/TIMER.COM" "$bin/LINES50.COM" ::BIN
+m mcopy -i "$img" "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/TIMER.COM" "$bin/LINES50.COM" \
+    "$bin/TICKS.COM" ::BIN
 
 # NONE: nothing ordinary: a subdirectory, a hidden and a system file.
 m mmd -i "$img" ::NONE ::NONE/SUB
@@ -50,6 +51,12 @@ empty RDONLY/A.TXT
 # NOTEDIR: a directory of the note's name.
 m mmd -i "$img" ::NOTEDIR ::NOTEDIR/LIESMICH.QBX
 empty NOTEDIR/A.TXT
+# TIMED: a real run that waits. A large old note file, cut at the start,
+# makes the other files' shares small but not zero.
+m mmd -i "$img" ::TIMED
+head -c 1000000 /dev/zero > "$work/data"; m mcopy -i "$img" "$work/data" ::TIMED/LIESMICH.QBX
+head -c 3000 /dev/zero > "$work/data"; m mcopy -i "$img" "$work/data" ::TIMED/A.DAT
+head -c 1500 /dev/zero > "$work/data"; m mcopy -i "$img" "$work/data" ::TIMED/B.DAT
 # SCREEN: three files, the screen read from video memory afterwards.
 m mmd -i "$img" ::SCREEN
 empty SCREEN/EINS.TXT; empty SCREEN/ZWEI.DAT; empty SCREEN/DREI
@@ -82,6 +89,11 @@ empty SCREEN50/LANGNAME.DAT; empty SCREEN50/ZWEI.DAT; empty SCREEN50/DREI
         echo "\\BIN\\QUIBRAX.COM extra arguments > \\$dir.OUT"
         record "$dir" "L$((label++))"
     done
+    echo 'cd \TIMED'
+    echo '\BIN\TICKS.COM > \T0.TXT'
+    echo '\BIN\QUIBRAX.COM > \TIMED.OUT'
+    record TIMED LU
+    echo '\BIN\TICKS.COM > \T1.TXT'
     echo 'cd \SCREEN'
     echo 'cls'
     echo '\BIN\QUIBRAX.COM'
@@ -196,12 +208,26 @@ check_screen SCREEN50 50 "3=Quibrax 0.80  (C) Die Quibrax-Entwickler" \
     "8=Das Verzeichnis wird komprimiert." "10=LANGNAME.DAT" "24=                   119 %" \
     "25=LIESMICH.QBX" "28=$closing_line"
 
-# The wait service against the BIOS tick (54.9 ms): 2,000 ms twice, and no time for 0 ms.
-read -r ten one zero < <(get BIN/TIMER.TXT | tr -d '\r')
-echo "wait service: 200 x 10 ms = ${ten:-?} ticks, 1000 x 1 ms = ${one:-?} ticks, 40 x 0 ms = ${zero:-?} ticks"
-((${ten:-0} >= 35 && ${ten:-0} <= 38)) || fail "200 x 10 ms took ${ten:-?} ticks, not about 36.4"
-((${one:-0} >= 17 && ${one:-0} <= 20)) || fail "1000 x 1 ms took ${one:-?} ticks, not about 18.2"
+# The wait against the BIOS tick (54.925 ms), which it never ends before:
+# 20,000 ms end on the first tick past 364.13, 1,000 ms past 18.2.
+read -r long one zero < <(get BIN/TIMER.TXT | tr -d '\r')
+echo "wait: 20 x 1000 ms = ${long:-?} ticks, 1000 x 1 ms = ${one:-?} ticks, 40 x 0 ms = ${zero:-?} ticks"
+((${long:-0} >= 365 && ${long:-0} <= 366)) || fail "20 x 1000 ms took ${long:-?} ticks, not 365"
+((${one:-0} >= 19 && ${one:-0} <= 20)) || fail "1000 x 1 ms took ${one:-?} ticks, not 19"
 ((${zero:-1} == 0)) || fail "40 x 0 ms took ${zero:-?} ticks"
+
+# The timed run: 120 steps of each share, the shares of 3,000 and 1,500
+# bytes in 1,004,500 (the note's own are 0); within 0.2% of that, give or
+# take a tick on either side that the batch file's clock cannot see (and
+# the recording of the exit status).
+check_rc TIMED 78
+check_note TIMED "$(repeat 3)"
+scheduled=$((120 * (3000 * 30000 / 1004500 + 1500 * 30000 / 1004500)))
+t0=$(get T0.TXT | tr -d '\r\n'); t1=$(get T1.TXT | tr -d '\r\n')
+took=$(( (${t1:-0} - ${t0:-0}) * 54925 / 1000 ))
+echo "timed run: ${took} ms by the BIOS tick, ${scheduled} ms scheduled"
+((took >= scheduled - 55 && took * 1000 <= scheduled * 1002 + 2 * 55 * 1000)) ||
+    fail "timed run took $took ms, not within 0.2% of $scheduled"
 
 ((failures == 0)) && echo "all DOSBox checks passed"
 exit $((failures > 0))

@@ -1,12 +1,9 @@
 // LINES50.COM: clears the screen and switches the VGA text mode to 80x50
 // (the 8x8 font), as MODE or a DOS utility would.
-#include <stdint.h>
+#include "platform/dos/bios_set_video_mode.h"
 
 extern "C" int dos_main() {
-    asm volatile("pushl %%ebp\n\tmovw $0x0003, %%ax\n\tint $0x10\n\t"
-                 "movw $0x1112, %%ax\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp"
-                 :
-                 :
-                 : "eax", "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
+    bios_set_video_mode(3);
+    bios_load_8x8_font();
     return 0;
 }

@@ -1,50 +1,41 @@
-// TIMER.COM: times the wait service against the BIOS tick and writes
-// "<ticks for 200 x 10 ms> <ticks for 1000 x 1 ms> <ticks for 40 x 0 ms>\r\n"
-// to TIMER.TXT.
-#include "platform/dos/int21.h"
+// TIMER.COM: times the wait against the BIOS tick and writes
+// "<ticks for 20 x 1000 ms> <ticks for 1000 x 1 ms> <ticks for 40 x 0 ms>\r\n"
+// to TIMER.TXT. 20 s is long enough to see a wait that ends 2% early.
+#include "platform/dos/bios_ticks.h"
+#include "platform/dos/dos_close.h"
+#include "platform/dos/dos_create.h"
+#include "platform/dos/dos_write.h"
 #include "platform/wait.h"
+#include "tests/dos/number.h"
 
 namespace {
 
-uint32_t ticks() { return low_memory_dword(0x46C); }
-
-// Starts on a tick edge, so the count is off by one tick at most.
+// Starts on a tick edge, so the count is off by one tick at most, and
+// more than the late limit after the last measurement, so that the wait
+// paces it anew instead of going on from the last deadline.
 uint32_t ticks_for(uint16_t steps, uint16_t ms) {
-    uint32_t edge = ticks();
-    while (ticks() == edge) {
+    uint32_t edge = bios_ticks() + 6;
+    while (bios_ticks() < edge) {
     }
-    uint32_t start = ticks();
+    uint32_t start = bios_ticks();
     for (uint16_t i = 0; i < steps; ++i) wait_ms(ms);
-    return ticks() - start;
-}
-
-char* put_number(char* at, uint32_t n) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (count) *at++ = digits[--count];
-    return at;
+    return bios_ticks() - start;
 }
 
 }  // namespace
 
 extern "C" int dos_main() {
     char line[40];
-    char* at = put_number(line, ticks_for(200, 10));
+    char* at = put_number(line, ticks_for(20, 1000));
     *at++ = ' ';
     at = put_number(at, ticks_for(1000, 1));
     *at++ = ' ';
     at = put_number(at, ticks_for(40, 0));
     *at++ = '\r';
     *at++ = '\n';
-    dos_registers create = {0x3C00, 0, 0, offset_of("TIMER.TXT")};
-    if (int21(&create)) return 1;
-    dos_registers write = {0x4000, create.ax, static_cast<uint16_t>(at - line), offset_of(line)};
-    int21(&write);
-    dos_registers close = {0x3E00, create.ax, 0, 0};
-    int21(&close);
+    uint16_t file;
+    if (dos_create("TIMER.TXT", 0, &file)) return 1;
+    dos_write(file, line, static_cast<uint16_t>(at - line));
+    dos_close(file);
     return 0;
 }

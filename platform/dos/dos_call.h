@@ -1,0 +1,27 @@
+// The register-level INT 21h call under every DOS service header, for a
+// tiny-model program: every pointer is an offset into the one segment in
+// DS and ES.
+#pragma once
+#include <stdint.h>
+
+struct dos_registers {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+};
+
+inline uint16_t offset_of(const void* p) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// Gives true when DOS reports a failure (carry set); AX then holds the
+// error code.
+inline bool dos_call(dos_registers* r) {
+    uint8_t failed;
+    asm volatile("int $0x21\n\tsetc %4"
+                 : "+a"(r->ax), "+b"(r->bx), "+c"(r->cx), "+d"(r->dx), "=m"(failed)
+                 :
+                 : "cc", "memory");
+    return failed != 0;
+}
