@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,11 +14,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/console_held.h"
 #include "platform/listing.h"
 #include "platform/note.h"
 
@@ -173,6 +178,8 @@ TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
         {"FIFO without reader", [] { mkfifo("LIESMICH.QBX", 0666); }},
         {"socket", [] { make_socket("LIESMICH.QBX"); }},
         {"link to a device", [] { symlink("/dev/null", "LIESMICH.QBX"); }},
+        // Its data lives under another name too: cutting it would empty that.
+        {"hard link to a file elsewhere", [] { write_file("target", "keep me"); link("target", "LIESMICH.QBX"); }},
     };
     for (const setup& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,6 +206,67 @@ TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
         EXPECT_EQ(read_file("target"), target_before);
         EXPECT_NE(access("nowhere", F_OK), 0);
     }
+}
+
+TEST_F(InTempDir, AFileMountedOverTheNoteIsRefused) {
+    write_file("LIESMICH.QBX", "");
+    std::string elsewhere = dir_ + ".elsewhere";
+    write_file(elsewhere, "keep me");
+    if (mount(elsewhere.c_str(), "LIESMICH.QBX", nullptr, MS_BIND, nullptr) != 0) {
+        unlink(elsewhere.c_str());
+        GTEST_SKIP() << "no bind mount here (needs root)";
+    }
+    note_file note = note_make("LIESMICH.QBX");
+    note_write(note, "April, April!  ", 15);
+    note_close(note);
+    EXPECT_EQ(note, NOTE_NONE);
+    umount("LIESMICH.QBX");
+    EXPECT_EQ(read_file(elsewhere), "keep me");
+    unlink(elsewhere.c_str());
+}
+
+TEST_F(InTempDir, TheNoteIsWrittenAtItsCurrentEndWhenCutFromOutside) {
+    note_file note = note_make("LIESMICH.QBX");
+    ASSERT_NE(note, NOTE_NONE);
+    note_write(note, "April, April!  ", 15);
+    ASSERT_EQ(truncate("LIESMICH.QBX", 0), 0);  // an editor saving in place
+    note_write(note, "April, April!  ", 15);
+    note_close(note);
+    EXPECT_EQ(read_file("LIESMICH.QBX"), "April, April!  ");
+}
+
+// Standard output left non-blocking, with a slow reader: every byte
+// arrives, in order, none is dropped on EAGAIN.
+TEST(HeldConsole, WaitsForANonBlockingOutputInsteadOfDroppingText) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_EQ(dup2(pipe_fds[1], STDOUT_FILENO), STDOUT_FILENO);
+    close(pipe_fds[1]);
+
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        usleep(100000);  // the pipe is full long before this
+        for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) {
+            got.append(buf, static_cast<size_t>(n));
+            usleep(200);
+        }
+    });
+    std::string sent;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = "\nline " + std::to_string(i);
+        console_print(line.c_str());
+        sent += line;
+    }
+    console_flush();
+    dup2(saved, STDOUT_FILENO);  // closes the pipe's last write end
+    close(saved);
+    reader.join();
+    close(pipe_fds[0]);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
 }
 
 TEST_F(InTempDir, NoteFileOverADeviceNodeIsRefused) {

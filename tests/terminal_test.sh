@@ -142,6 +142,18 @@ else
     fail "Latin-1: cannot make the locale (package locales)"
 fi
 
+# Standard output closed: the note file must not become it. 2,000 empty
+# files and the note: 2,001 copies, nothing else.
+dir="$work/closed" && mkdir -p "$dir" && (cd "$dir" && touch $(seq -f 'f%g' 2000))
+(cd "$dir" && timeout 60 "$quibrax" >&-); rc=$?
+[[ $rc == 78 ]] || fail "closed output: exit status $rc"
+size=$(stat -c %s "$dir/LIESMICH.QBX")
+[[ $size == $((15 * 2001)) ]] || fail "closed output: note file of $size bytes, not $((15 * 2001))"
+
+# A reader that goes away ends the run by SIGPIPE, as it ends any Unix program.
+(cd "$dir" && timeout 60 "$quibrax" | head -c 10 > /dev/null; echo "${PIPESTATUS[0]}" > ../pipe_rc)
+[[ $(cat "$work/pipe_rc") == 141 ]] || fail "closed pipe: exit status $(cat "$work/pipe_rc"), not 141"
+
 # Nothing ordinary to list: the banner only, no note file, status 255.
 mkdir -p "$work/none/sub" && touch "$work/none/.hidden"
 (cd "$work/none" && timeout 20 "$quibrax" > ../out); rc=$?
