@@ -1,40 +1,24 @@
 #include "platform/display_name.h"
 
+#include "platform/display_width_table.h"
+
 namespace {
 
-struct range {
-    uint32_t first;
-    uint32_t last;
-};
-
-// Never sent to a terminal: C0 and C1 controls, line and paragraph
-// separators, the bidirectional overrides and isolates, noncharacters.
-const range UNSAFE[] = {
-    {0x0000, 0x001F}, {0x007F, 0x009F}, {0x061C, 0x061C}, {0x200E, 0x200F},
-    {0x2028, 0x202E}, {0x2066, 0x2069}, {0xFFF9, 0xFFFB}, {0xFFFE, 0xFFFF},
-};
-
-const range ZERO_WIDTH[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},
-    {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A},
-    {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},
-    {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A},
-    {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200D},
-    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-    {0xE0100, 0xE01EF},
-};
-
-const range WIDE[] = {
-    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-    {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-    {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
+// Whether c lies in one of the sorted, packed ranges of the table.
 template <int N>
-bool in(const range (&table)[N], uint32_t c) {
-    for (int i = 0; i < N; ++i)
-        if (c >= table[i].first && c <= table[i].last) return true;
+bool in(const uint32_t (&table)[N], uint32_t c) {
+    int low = 0, high = N - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        uint32_t first = table[middle] >> 11;
+        if (c < first) {
+            high = middle - 1;
+        } else if (c > first + (table[middle] & 0x7FF)) {
+            low = middle + 1;
+        } else {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -122,9 +106,9 @@ int encode_utf8(uint32_t c, char* out) {
 }
 
 int display_width(uint32_t c) {
-    if (in(UNSAFE, c)) return -1;
-    if (in(ZERO_WIDTH, c)) return 0;
-    if (in(WIDE, c)) return 2;
+    if (in(WIDTH_UNSAFE, c)) return -1;
+    if (in(WIDTH_ZERO, c)) return 0;
+    if (in(WIDTH_WIDE, c)) return 2;
     return 1;
 }
 

@@ -7,9 +7,12 @@
 namespace {
 
 struct name_case {
+    const char* what;
     const char* name;
     const char* shown;
 };
+
+void PrintTo(const name_case& c, std::ostream* os) { *os << c.what; }
 
 class DisplayName : public ::testing::TestWithParam<name_case> {};
 
@@ -26,31 +29,37 @@ TEST_P(DisplayName, IsSafeAndFitsBeforeTheCounter) {
 INSTANTIATE_TEST_SUITE_P(
     Names, DisplayName,
     ::testing::Values(
-        name_case{"README.TXT", "README.TXT"},
-        name_case{"exactly_19_columns_", "exactly_19_columns_"},
-        name_case{"exactly_20_columns__", "exactly_20_columns~"},
-        name_case{"a_very_long_name.jpeg", "a_very_long_n~.jpeg"},
-        name_case{"archive.2024.tar.gz", "archive.2024.tar.gz"},
-        name_case{"another_archive.tar.gz", "another_archive~.gz"},
-        name_case{"long_extension.markdown", "long_extension.mar~"},
-        name_case{".profile_of_a_long_name", ".profile_of_a_long~"},
-        name_case{"tab\there", "tab?here"},
-        name_case{"line\nbreak\r", "line?break?"},
-        name_case{"esc\x1b[2Jape", "esc?[2Jape"},
-        name_case{"c1\xc2\x9b" "31m", "c1?31m"},
-        name_case{"bidi\xe2\x80\xaesi.exe", "bidi?si.exe"},
-        name_case{"stray\xff\xfe bytes", "stray?? bytes"},
-        name_case{"cut\xc3", "cut?"},
-        name_case{"overlong\xc0\xaf", "overlong??"},
-        name_case{"surrogate\xed\xa0\x80", "surrogate???"},
-        name_case{"Gr\xc3\xbc\xc3\x9f" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"},
+        name_case{"plain_8_3", "README.TXT", "README.TXT"},
+        name_case{"exactly_19_columns", "exactly_19_columns_", "exactly_19_columns_"},
+        name_case{"20_columns_lose_the_last", "exactly_20_columns__", "exactly_20_columns~"},
+        name_case{"long_name_keeps_its_extension", "a_very_long_name.jpeg", "a_very_long_n~.jpeg"},
+        name_case{"points_inside_a_name_that_fits", "archive.2024.tar.gz", "archive.2024.tar.gz"},
+        name_case{"the_last_point_starts_the_extension", "another_archive.tar.gz", "another_archive~.gz"},
+        name_case{"extension_too_long_to_keep", "long_extension.markdown", "long_extension.mar~"},
+        name_case{"leading_point_is_no_extension", ".profile_of_a_long_name", ".profile_of_a_long~"},
+        name_case{"tab", "tab\there", "tab?here"},
+        name_case{"line_break_and_return", "line\nbreak\r", "line?break?"},
+        name_case{"escape_sequence", "esc\x1b[2Jape", "esc?[2Jape"},
+        name_case{"c1_control", "c1\xc2\x9b" "31m", "c1?31m"},
+        name_case{"bidi_override", "bidi\xe2\x80\xaesi.exe", "bidi?si.exe"},
+        name_case{"invalid_bytes", "stray\xff\xfe bytes", "stray?? bytes"},
+        name_case{"cut_sequence", "cut\xc3", "cut?"},
+        name_case{"overlong_form", "overlong\xc0\xaf", "overlong??"},
+        name_case{"encoded_surrogate", "surrogate\xed\xa0\x80", "surrogate???"},
+        name_case{"latin_letters", "Gr\xc3\xbc\xc3\x9f" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"},
         // Wide characters take two columns; one that would pass 19 stays out.
-        name_case{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"},
-        name_case{"\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"
+        name_case{"wide_characters_that_fit", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"},
+        name_case{"wide_characters_shortened", "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"
                   "\xe6\x96\x87.txt",
                   "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87~.txt"},
         // A combining mark adds no column.
-        name_case{"cafe\xcc\x81_and_a_long_tail", "cafe\xcc\x81_and_a_long_ta~"}));
+        name_case{"combining_mark_adds_no_column", "cafe\xcc\x81_and_a_long_tail", "cafe\xcc\x81_and_a_long_ta~"},
+        // Emoji that a hand-kept table once counted as one column each.
+        name_case{"ten_rockets", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80",
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"}),
+    [](const ::testing::TestParamInfo<name_case>& param) { return std::string(param.param.what); });
 
 TEST(DisplayName, AnOverlongStringOfMarksIsCutToTheRoom) {
     std::string name = "a";

@@ -117,6 +117,8 @@ fake_file with(fake_file f, bool fake_file::*flag, const std::string& contents =
     return f;
 }
 
+void PrintTo(const edge& e, std::ostream* os) { *os << e.what; }
+
 class Edge : public ::testing::TestWithParam<edge> {};
 
 TEST_P(Edge, LeavesWhatItShould) {

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Writes display_width_table.h, the column classes of display_width(),
+from the Unicode Character Database as Debian's unicode-data ships it.
+
+    python3 platform/display_width_table.py [UCD directory] > platform/display_width_table.h
+
+Classes, the first that fits wins:
+  unsafe (-1): controls (Cc), line and paragraph separators (Zl, Zp), the
+               bidirectional controls (Bidi_Control), noncharacters, and
+               the interlinear annotation marks U+FFF9..U+FFFB;
+  zero (0):    nonspacing and enclosing marks (Mn, Me), format characters
+               (Cf) but the soft hyphen and the prepended concatenation
+               marks, which show a glyph, and the Hangul medial vowels and
+               final consonants (Hangul_Syllable_Type V and T);
+  wide (2):    East_Asian_Width W and F, with the file's own defaults for
+               unlisted code points, Emoji_Presentation characters, and the
+               two blocks that glibc and the terminals built on it show
+               wide although Unicode does not (U+3248..U+324F,
+               U+4DC0..U+4DFF): a name counted too narrow would run into
+               the counter, one counted too wide is only shortened more;
+  one (1):     everything else.
+"""
+import re
+import sys
+
+ucd = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
+
+
+def ranges_of(path, wanted):
+    """(first, last) for every line whose value is in `wanted`."""
+    found = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = [x.strip() for x in line.split(";")]
+            if fields[1] not in wanted:
+                continue
+            first, _, last = fields[0].partition("..")
+            found.append((int(first, 16), int(last or first, 16)))
+    return found
+
+
+def categories():
+    """General category of every assigned code point."""
+    cat = {}
+    with open(f"{ucd}/UnicodeData.txt", encoding="utf-8") as f:
+        rows = [line.split(";") for line in f]
+    for i, row in enumerate(rows):
+        code, name, gc = int(row[0], 16), row[1], row[2]
+        if name.endswith(", First>"):
+            for c in range(code, int(rows[i + 1][0], 16) + 1):
+                cat[c] = gc
+        elif not name.endswith(", Last>"):
+            cat[code] = gc
+    return cat
+
+
+def version():
+    with open(f"{ucd}/EastAsianWidth.txt", encoding="utf-8") as f:
+        return re.search(r"EastAsianWidth-([\d.]+)\.txt", f.readline()).group(1)
+
+
+def expand(ranges):
+    return {c for first, last in ranges for c in range(first, last + 1)}
+
+
+def main():
+    cat = categories()
+    unsafe = {c for c, gc in cat.items() if gc in ("Cc", "Zl", "Zp")}
+    unsafe |= expand(ranges_of(f"{ucd}/PropList.txt", {"Bidi_Control", "Noncharacter_Code_Point"}))
+    unsafe |= set(range(0xFFF9, 0xFFFC))
+
+    zero = {c for c, gc in cat.items() if gc in ("Mn", "Me", "Cf")}
+    zero -= expand(ranges_of(f"{ucd}/PropList.txt", {"Prepended_Concatenation_Mark"}))
+    zero.discard(0x00AD)
+    zero |= expand(ranges_of(f"{ucd}/HangulSyllableType.txt", {"V", "T"}))
+
+    # Unlisted code points default to W in these blocks and planes.
+    wide = set()
+    for first, last in [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF),
+                        (0x20000, 0x2FFFD), (0x30000, 0x3FFFD)]:
+        wide |= set(range(first, last + 1))
+    listed = ranges_of(f"{ucd}/EastAsianWidth.txt", {"A", "F", "H", "N", "Na", "W"})
+    wide -= expand(listed)
+    wide |= expand(ranges_of(f"{ucd}/EastAsianWidth.txt", {"W", "F"}))
+    wide |= expand(ranges_of(f"{ucd}/emoji/emoji-data.txt", {"Emoji_Presentation"}))
+    wide |= set(range(0x3248, 0x3250)) | set(range(0x4DC0, 0x4E00))
+
+    zero -= unsafe
+    wide -= unsafe | zero
+
+    def table(name, points):
+        out, start, prev = [], None, None
+        for c in sorted(points):
+            if start is None:
+                start = prev = c
+            elif c == prev + 1:
+                prev = c
+            else:
+                out.append((start, prev))
+                start = prev = c
+        if start is not None:
+            out.append((start, prev))
+        # One 32-bit word a range: its first code point (21 bits) and its
+        # length less one (11 bits); longer ranges are split.
+        words = []
+        for a, b in out:
+            while a <= b:
+                end = min(b, a + 2047)
+                words.append((a << 11) | (end - a))
+                a = end + 1
+        cells = [f"0x{w:08X}," for w in words]
+        lines, line = [], "   "
+        for cell in cells:
+            if len(line) + 1 + len(cell) > 100:
+                lines.append(line)
+                line = "   "
+            line += " " + cell
+        lines.append(line)
+        return f"const uint32_t {name}[] = {{\n" + "\n".join(lines) + "\n};\n"
+
+    print("// Generated by display_width_table.py from the Unicode Character")
+    print(f"// Database {version()}; do not edit. Sorted ranges, searched by halving:")
+    print("// a range's first code point << 11 | its length less one.")
+    print("#pragma once")
+    print("#include <stdint.h>")
+    print()
+    print(table("WIDTH_UNSAFE", unsafe))
+    print(table("WIDTH_ZERO", zero))
+    print(table("WIDTH_WIDE", wide), end="")
+
+
+main()
