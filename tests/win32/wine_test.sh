@@ -50,7 +50,13 @@ make_dir HIDDEN LIESMICH.QBX=old:+h A.TXT B.TXT
 make_dir SYSTEM LIESMICH.QBX=old:+s A.TXT B.TXT
 make_dir RDONLY LIESMICH.QBX:+r A.TXT
 make_dir NOTEDIR LIESMICH.QBX/ A.TXT
-for dir in NONE MIXED OLD HIDDEN SYSTEM RDONLY NOTEDIR; do run_in "$dir"; done
+# A Unix symbolic link and a hard link at the note's name, both to a file
+# outside: Wine shows them as plain files, and neither target may change.
+make_dir SYMLINK A.TXT
+: > "$work/symlink_target" && ln -s "$work/symlink_target" "$work/SYMLINK/LIESMICH.QBX"
+make_dir HARDLINK A.TXT
+: > "$work/hardlink_target" && ln "$work/hardlink_target" "$work/HARDLINK/LIESMICH.QBX"
+for dir in NONE MIXED OLD HIDDEN SYSTEM RDONLY NOTEDIR SYMLINK HARDLINK; do run_in "$dir"; done
 
 check_rc NONE 255
 [[ -e $work/NONE/LIESMICH.QBX ]] && fail "NONE: a note file was made"
@@ -84,6 +90,13 @@ check_rc NOTEDIR 78
 [[ -d $work/NOTEDIR/LIESMICH.QBX ]] || fail "NOTEDIR: the directory is gone"
 cmp -s <(printf '%s' "$closing") <(tail -c "$(printf '%s' "$closing" | wc -c)" "$work/NOTEDIR.out") ||
     fail "NOTEDIR: no closing message"
+
+for dir in SYMLINK HARDLINK; do
+    check_rc "$dir" 78
+    target=$work/${dir,,}_target
+    [[ ! -s $target ]] || fail "$dir: the file outside was written: '$(cat "$target")'"
+done
+[[ -L $work/SYMLINK/LIESMICH.QBX ]] || fail "SYMLINK: the link is gone"
 
 # On a console in an 80x25 terminal.
 make_dir SCREEN EINS.TXT ZWEI.DAT DREI
