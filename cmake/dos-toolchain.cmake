@@ -8,4 +8,3 @@ set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -fno-builtin")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none")
-set(QUIBRAX_TARGET dos CACHE STRING "" FORCE)

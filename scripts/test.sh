@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev tmux faketime strace locales dosbox mtools
+packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64)
 missing=()
 for p in "${packages[@]}"; do
@@ -26,8 +26,8 @@ mkdir -p build
 wine wineboot -i >/dev/null 2>&1 || true
 
 jobs=$(nproc)
-for target in posix dos windows; do
-    cmake --preset "$target"
+for target in posix dos win32; do
+    cmake --preset "$target" -DQUIBRAX_TESTS=ON
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"
 done

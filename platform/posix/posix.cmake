@@ -11,9 +11,18 @@ target_link_libraries(quibrax_posix PUBLIC quibrax_display_name)
 add_executable(quibrax platform/posix/main.cpp)
 target_link_libraries(quibrax PRIVATE quibrax_run quibrax_posix)
 
+# An amusement: its manual is in section 6; Debian's package puts the
+# program in /usr/games (QUIBRAX_INSTALL_BINDIR=games).
 include(GNUInstallDirs)
-install(TARGETS quibrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/quibrax.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(QUIBRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed")
+install(TARGETS quibrax RUNTIME DESTINATION ${QUIBRAX_INSTALL_BINDIR})
+add_custom_command(OUTPUT quibrax.6.gz
+                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/man/quibrax.6 > quibrax.6.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/man/quibrax.6)
+add_custom_target(quibrax_manual ALL DEPENDS quibrax.6.gz)
+install(FILES ${PROJECT_BINARY_DIR}/quibrax.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-add_executable(quibrax_bench bench/bench.cpp bench/pacing.cpp)
-target_link_libraries(quibrax_bench PRIVATE quibrax_posix)
+if(QUIBRAX_BENCH)
+  add_executable(quibrax_bench bench/bench.cpp bench/pacing.cpp)
+  target_link_libraries(quibrax_bench PRIVATE quibrax_posix)
+endif()
