@@ -1,13 +1,39 @@
 #include "platform/posix/charset.h"
 
 #include <langinfo.h>
-#include <strings.h>
+#include <locale.h>
+#include <string.h>
 
-// Asked each time: nl_langinfo is a lookup, not a system call.
-charset terminal_charset() {
-    const char* name = nl_langinfo(CODESET);
-    if (strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "utf8") == 0) return CHARSET_UTF8;
-    if (strcasecmp(name, "ISO-8859-1") == 0 || strcasecmp(name, "ISO-8859-15") == 0)
-        return CHARSET_LATIN;
+namespace {
+
+// A codeset's name, told apart by its letters and digits alone:
+// "UTF-8", "utf8", "ISO-8859-15", "iso885915" ...
+charset by_name(const char* name, size_t length) {
+    char plain[16];
+    size_t n = 0;
+    for (size_t i = 0; i < length && n + 1 < sizeof plain; ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) plain[n++] = c;
+    }
+    plain[n] = '\0';
+    if (strcmp(plain, "utf8") == 0) return CHARSET_UTF8;
+    if (strcmp(plain, "iso88591") == 0 || strcmp(plain, "iso885915") == 0) return CHARSET_LATIN;
     return CHARSET_ASCII;
+}
+
+}  // namespace
+
+// Asked each time: both are lookups, not system calls.
+charset terminal_charset() {
+    const char* codeset = nl_langinfo(CODESET);
+    charset set = by_name(codeset, strlen(codeset));
+    if (set != CHARSET_UTF8) return set;
+    // musl calls every locale but C UTF-8; the locale's own name, as in
+    // "de_DE.ISO-8859-1@euro", tells what the terminal really is.
+    const char* locale = setlocale(LC_CTYPE, nullptr);
+    const char* dot = locale ? strchr(locale, '.') : nullptr;
+    if (!dot) return set;
+    ++dot;
+    return by_name(dot, strcspn(dot, "@"));
 }
