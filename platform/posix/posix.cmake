@@ -26,3 +26,8 @@ if(QUIBRAX_BENCH)
   add_executable(quibrax_bench bench/bench.cpp bench/pacing.cpp)
   target_link_libraries(quibrax_bench PRIVATE quibrax_posix)
 endif()
+
+option(QUIBRAX_DEB "Make Debian's package with CPack" OFF)
+if(QUIBRAX_DEB)
+  include(cmake/deb.cmake)
+endif()

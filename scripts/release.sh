@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Makes every release artefact in dist/, reproducibly (the same sources
+# give the same bytes, whatever the path or the time): static Linux
+# binaries for x86_64 and aarch64, Debian's package, the DOS program and a
+# floppy image holding it, a Windows zip, and SHA256SUMS over them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+version=0.80
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export TZ=UTC LC_ALL=C
+umask 022
+
+dist=$root/dist
+stage=$root/build/release-stage
+rm -rf "$dist" "$stage"
+mkdir -p "$dist" "$stage"
+
+for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-dos release-win32; do
+    cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
+        { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
+done
+
+# Every file that goes into an archive gets the time of the last commit.
+settle() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+
+# Static Linux binaries, with the manual.
+for arch in x86_64 aarch64; do
+    name=quibrax-$version-linux-$arch
+    cmake --install "build/release-linux-$arch" --strip --prefix "$stage/install-$arch" > /dev/null
+    mkdir -p "$stage/$name"
+    cp "$stage/install-$arch/bin/quibrax" man/quibrax.6 LICENSE "$stage/$name/"
+    chmod 0755 "$stage/$name/quibrax"
+    settle "$stage/$name"
+    tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+        --format=gnu -cf - "$name" | gzip -9n > "$dist/$name.tar.gz"
+done
+
+cp build/release-deb/quibrax_${version}_amd64.deb "$dist/"
+
+# The DOS program, and a 1.44 MB floppy holding it, with a fixed serial
+# number and file times.
+cp build/release-dos/QUIBRAX.COM "$stage/QUIBRAX.COM"
+settle "$stage/QUIBRAX.COM"
+cp "$stage/QUIBRAX.COM" "$dist/QUIBRAX.COM"
+image=$dist/quibrax-$version-dos-1440k.img
+export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
+mformat -C -f 1440 -v QUIBRAX -N 51424158 -i "$image" ::
+mcopy -m -i "$image" "$stage/QUIBRAX.COM" ::QUIBRAX.COM
+
+# Windows: the stripped program and a short read-me.
+win=$stage/quibrax-$version-windows-x86_64
+cmake --install build/release-win32 --strip --prefix "$stage/install-win32" > /dev/null
+mkdir -p "$win"
+cp "$stage/install-win32/bin/quibrax.exe" "$win/quibrax.exe"
+sed 's/$/\r/' packaging/windows-README.txt > "$win/README.txt"
+cp LICENSE "$win/LICENSE.txt"
+settle "$win"
+(cd "$win" && rm -f "$dist/${win##*/}.zip" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip > SHA256SUMS)
+cat "$dist/SHA256SUMS"
