@@ -51,9 +51,8 @@ mcopy -m -i "$image" "$stage/QUIBRAX.COM" ::QUIBRAX.COM
 
 # Windows: the stripped program and a short read-me.
 win=$stage/quibrax-$version-windows-x86_64
-cmake --install build/release-win32 --strip --prefix "$stage/install-win32" > /dev/null
 mkdir -p "$win"
-cp "$stage/install-win32/bin/quibrax.exe" "$win/quibrax.exe"
+cp build/release-win32/quibrax.exe "$win/quibrax.exe"  # stripped by the linker
 sed 's/$/\r/' packaging/windows-README.txt > "$win/README.txt"
 cp LICENSE "$win/LICENSE.txt"
 settle "$win"

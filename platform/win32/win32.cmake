@@ -10,6 +10,9 @@ target_compile_definitions(quibrax_win32 PRIVATE UNICODE _UNICODE WIN32_LEAN_AND
 
 add_executable(quibrax platform/win32/main.cpp)
 target_link_libraries(quibrax PRIVATE quibrax_run quibrax_win32)
+# The release is stripped by the linker: strip would stamp a time into the
+# PE header.
+target_link_options(quibrax PRIVATE $<$<CONFIG:MinSizeRel>:-s>)
 install(TARGETS quibrax RUNTIME DESTINATION bin)
 
 if(QUIBRAX_BENCH)

@@ -49,14 +49,14 @@ for arch in x86_64 aarch64; do
     victim "$jail" && mkdir -p "$jail/bin" && cp "$work/$arch/$name/quibrax" "$jail/bin/quibrax"
     runner=()
     if [[ $arch == aarch64 ]]; then cp /usr/bin/qemu-aarch64-static "$jail/bin/qemu" && runner=(/bin/qemu); fi
-    env -i LANG=de_DE.UTF-8 chroot "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.out"; rc=$?
+    env -i LANG=de_DE.UTF-8 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.out"; rc=$?
     [[ $rc == 78 ]] || fail "$arch in a chroot: exit status $rc, not 78"
     check_note "$jail" "$arch in a chroot"
     grep -q "$closing" "$work/$arch.out" || fail "$arch: no closing text in UTF-8"
     # A Latin-1 terminal gets the u-umlaut as the byte 0xFC, though musl
     # itself calls the locale UTF-8.
     rm "$jail/LIESMICH.QBX"
-    env -i LANG=de_DE.ISO-8859-1 chroot "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
+    env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
 done
 
