@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian, as root) when it is missing, builds
 # the POSIX, DOS and Windows programs and runs every test: unit tests, real
-# terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine.
+# terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine, and the
+# release checks (static binaries in chroots, the Debian package, lintian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
-          g++-mingw-w64-x86-64-posix wine wine64)
+          g++-mingw-w64-x86-64-posix wine wine64
+          musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -16,6 +18,8 @@ if ((${#missing[@]})); then
         echo "missing packages: ${missing[*]} (run this as root to install them)" >&2
         exit 1
     fi
+    # The arm64 C library for the static aarch64 build.
+    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
@@ -31,3 +35,6 @@ for target in posix dos win32; do
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"
 done
+
+# The release, made twice and compared, and every artefact run.
+bash tests/release/release_test.sh
