@@ -1,0 +1,135 @@
+// What every page test needs: a static server of our own on 127.0.0.1
+// (the File System Access API and the origin private file system need a
+// secure context, which file:// is not) and Debian's browsers, started by
+// their own executables.
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const here = new URL(".", import.meta.url).pathname;
+export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web"));
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".ttf": "font/ttf",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+export async function serve() {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    let file = join(site, path);
+    if (!file.startsWith(site)) file = site;
+    if (path.endsWith("/")) file = join(file, "index.html");
+    try {
+      const body = readFileSync(file);
+      response.writeHead(200, { "content-type": TYPES[extname(file)] || "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+function firstThere(...paths) {
+  return paths.find((p) => p && existsSync(p));
+}
+
+// Chromium's executable itself, not Debian's wrapper script.
+export async function chromium() {
+  const profile = mkdtempSync(join(tmpdir(), "quibrax-chromium-"));
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--mute-audio"];
+  // Chromium will not start as root with its sandbox.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    browser: "chrome",
+    executablePath: firstThere(process.env.CHROMIUM, "/usr/lib/chromium/chromium"),
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
+}
+
+export async function firefox() {
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: firstThere(process.env.FIREFOX, "/usr/lib/firefox-esr/firefox-esr"),
+    headless: true,
+    extraPrefsFirefox: { "network.proxy.type": 0, "browser.shell.checkDefaultBrowser": false },
+  });
+  return { browser, close: () => browser.close() };
+}
+
+// The page's 25 lines as the DOM has them, without trailing blanks.
+export async function screenText(page) {
+  const text = await page.$eval("#screen", (e) => e.innerText);
+  return text.split("\n").map((l) => l.replace(/\s+$/, ""));
+}
+
+// The screen every back end leaves after a run from an empty screen of 25
+// lines over `names`, in listing order (the first on its own line).
+export function expectedScreen(names) {
+  const rows = new Array(25).fill("");
+  const put = (row, text) => { if (row >= 0) rows[row] = text; };
+  const k = names.length;
+  const scrolls = k - 1 + 6;
+  put(10 - scrolls, names[0]);
+  put(24 - scrolls, "                   119 %");
+  for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i].padEnd(19) + "119 %");
+  rows[22] = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
+  return rows;
+}
+
+// Fills folder `name` of the origin private file system afresh: `entries`
+// of { name, size } (files of zero bytes, or `size` of them) and
+// { name, directory: true }.
+export async function fillFolder(page, name, entries) {
+  await page.evaluate(async (name, entries) => {
+    const root = await navigator.storage.getDirectory();
+    await root.removeEntry(name, { recursive: true }).catch(() => {});
+    const folder = await root.getDirectoryHandle(name, { create: true });
+    for (const e of entries) {
+      if (e.directory) {
+        await folder.getDirectoryHandle(e.name, { create: true });
+        continue;
+      }
+      const stream = await (await folder.getFileHandle(e.name, { create: true })).createWritable();
+      await stream.write(new Uint8Array(e.size || 0));
+      await stream.close();
+    }
+  }, name, entries);
+}
+
+// Starts the run on that folder as the picker would hand it over; gives a
+// promise of { status, at } (performance.now() at the end).
+export function startRun(page, name, engine) {
+  return page.evaluate(async (name, engine) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    const status = await window.quibrax.start(folder, engine);
+    return { status, at: performance.now() };
+  }, name, engine);
+}
+
+// The folder's entries in its own order, and the note file's text.
+export async function folderState(page, name) {
+  return page.evaluate(async (name) => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    const entries = [];
+    let note = null;
+    for await (const [n, handle] of folder.entries()) {
+      entries.push({ name: n, kind: handle.kind });
+      if (n === "LIESMICH.QBX" && handle.kind === "file") note = await (await handle.getFile()).text();
+    }
+    return { entries, note };
+  }, name);
+}

@@ -1,0 +1,89 @@
+// The page in headless Chromium: the run from the WebAssembly module, on
+// folders of the origin private file system handed to it as the picker
+// would, with JSPI and with asyncify.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, startRun } from "./harness.js";
+
+const NOTE = "April, April!  ";
+const BANNER_END = "Das Verzeichnis wird komprimiert.";
+
+let server, browser, page;
+before(async () => {
+  server = await serve();
+  browser = await chromium();
+  page = await browser.browser.newPage();
+  page.on("dialog", (d) => { page.dialogSeen = true; d.dismiss(); });
+  await page.goto(server.url);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function freshPage() {
+  await page.reload();
+  await page.waitForFunction(() => window.quibrax);
+}
+
+// The files the run listed, in the folder's order.
+function listed(state) {
+  return state.entries.filter((e) => e.kind === "file" && !e.name.startsWith(".")).map((e) => e.name);
+}
+
+for (const engine of ["jspi", "asyncify"]) {
+  describe(`a full run (${engine})`, () => {
+    test("leaves the 25-line screen of every back end and one note text per listed file", async () => {
+      await freshPage();
+      await fillFolder(page, "full", [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }, { name: "DREI" },
+                                      { name: ".versteckt" }, { name: "sub", directory: true }]);
+      const { status } = await startRun(page, "full", engine);
+      assert.equal(status, 78);
+      const state = await folderState(page, "full");
+      const names = listed(state);
+      assert.deepEqual([...names].sort(), ["DREI", "EINS.TXT", "LIESMICH.QBX", "ZWEI.DAT"]);
+      assert.deepEqual(await screenText(page), expectedScreen(names));
+      assert.equal(state.note, NOTE.repeat(4));
+    });
+  });
+}
+
+test("a folder without ordinary files: the banner only, no note, status 255", async () => {
+  await freshPage();
+  await fillFolder(page, "none", [{ name: "sub", directory: true }, { name: ".hidden" }]);
+  const { status } = await startRun(page, "none");
+  assert.equal(status, 255);
+  const screen = await screenText(page);
+  assert.equal(screen[8], BANNER_END);
+  assert.ok(!screen.join("\n").includes("FEHLER"));
+  assert.equal((await folderState(page, "none")).entries.some((e) => e.name === "LIESMICH.QBX"), false);
+});
+
+test("a directory named LIESMICH.QBX is left as it is and the run goes on", async () => {
+  await freshPage();
+  await fillFolder(page, "notedir", [{ name: "LIESMICH.QBX", directory: true }, { name: "A.TXT" }]);
+  const { status } = await startRun(page, "notedir");
+  assert.equal(status, 78);
+  const state = await folderState(page, "notedir");
+  assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"), { name: "LIESMICH.QBX", kind: "directory" });
+  assert.equal((await screenText(page))[22], "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX");
+});
+
+test("hostile names show as text, shortened to 19 columns, never as markup", async () => {
+  await freshPage();
+  const markup = "<img src=x onerror=alert(1)>";
+  const rockets = "🚀".repeat(10);
+  await fillFolder(page, "hostile", [{ name: markup }, { name: rockets }, { name: "a\u202eevil.txt" }]);
+  const { status } = await startRun(page, "hostile");
+  assert.equal(status, 78);
+  assert.equal(await page.$("#screen img"), null);
+  assert.equal(page.dialogSeen, undefined);
+  const screen = (await screenText(page)).join("\n");
+  assert.ok(screen.includes("<img src=x onerror~"), screen);
+  assert.ok(screen.includes("🚀".repeat(9) + "~"), screen);
+  assert.ok(screen.includes("a?evil.txt"), screen);
+  // Nothing of a name reaches column 20: each wide character is one box
+  // of two cells, so the counter starts at the twentieth cell.
+  const left = await page.$$eval("#screen .cell.wide", (cells) => cells.map((c) => c.getBoundingClientRect().width));
+  assert.ok(left.length >= 9 && left.every((w) => Math.abs(w - left[0]) < 0.01));
+});
