@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
-          musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip)
+          musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
+          clang lld binaryen chromium firefox-esr fonts-pc)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -24,13 +25,19 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
+# Node.js and npm drive the browsers; the machine may bring its own.
+if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm
+fi
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+
 # One Wine prefix for all Windows tests, made before they start in parallel.
 export WINEDEBUG=-all WINEPREFIX=$PWD/build/wineprefix QUIBRAX_WINEPREFIX=$PWD/build/wineprefix
 mkdir -p build
 wine wineboot -i >/dev/null 2>&1 || true
 
 jobs=$(nproc)
-for target in posix dos win32; do
+for target in posix dos win32 web; do
     cmake --preset "$target" -DQUIBRAX_TESTS=ON
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"

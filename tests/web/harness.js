@@ -56,6 +56,7 @@ export async function chromium() {
     headless: true,
     userDataDir: profile,
     args,
+    dumpio: !!process.env.QUIBRAX_BROWSER_LOG,
   });
   return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
@@ -83,6 +84,10 @@ export function expectedScreen(names) {
   const put = (row, text) => { if (row >= 0) rows[row] = text; };
   const k = names.length;
   const scrolls = k - 1 + 6;
+  put(3 - scrolls, "Quibrax 0.80  (C) Die Quibrax-Entwickler");
+  put(4 - scrolls, "--------------------------------------- Fraktalbasiertes Archivierungssystem");
+  put(6 - scrolls, "Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!");
+  put(8 - scrolls, "Das Verzeichnis wird komprimiert.");
   put(10 - scrolls, names[0]);
   put(24 - scrolls, "                   119 %");
   for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i].padEnd(19) + "119 %");

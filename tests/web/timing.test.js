@@ -1,0 +1,76 @@
+// The page's pacing: an hour of waits made to pass in seconds on a clock
+// of the test's own, and a short run in real time whose shares are not zero.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, startRun } from "./harness.js";
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await chromium();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Before the page loads: a clock that jumps to each timer's wake-up at
+// once, and otherwise moves a quarter of a millisecond each time it is
+// read, as a fast machine's would. The run itself is unchanged; only the
+// browser's time is the test's.
+function virtualClock() {
+  let now = 0;
+  const realSetTimeout = window.setTimeout.bind(window);
+  performance.now = () => (now += 0.25);
+  window.setTimeout = (callback, ms = 0, ...args) => {
+    now += Math.max(0, Number(ms) || 0);
+    return realSetTimeout(callback, 0, ...args);
+  };
+  window.virtualNow = () => now;
+}
+
+test("an hour of waits: one file of the folder's only byte takes 120 steps of 30 s", async () => {
+  const page = await browser.browser.newPage();
+  await page.evaluateOnNewDocument(virtualClock);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.quibrax);
+  await fillFolder(page, "hour", [{ name: "A.TXT", size: 1 }]);
+  const started = Date.now();
+  const begin = await page.evaluate(() => window.virtualNow());
+  const { status, at } = await startRun(page, "hour");
+  const realSeconds = (Date.now() - started) / 1000;
+  assert.equal(status, 78);
+  const elapsed = at - begin;
+  // The note file's own 120 steps find the hour spent and do not wait.
+  assert.ok(elapsed >= 3_600_000 && elapsed < 3_600_000 * 1.001, `virtual ${elapsed} ms`);
+  assert.ok(realSeconds < 60, `took ${realSeconds} s`);
+  const state = await folderState(page, "hour");
+  assert.equal(state.note, "April, April!  ".repeat(2));
+  assert.deepEqual(await screenText(page), expectedScreen(state.entries.map((e) => e.name)));
+  console.log(`an hour of waits: ${elapsed} ms of the test's clock in ${realSeconds} s`);
+  await page.close();
+});
+
+test("a short real run: a large old note file, cut at the start, makes every share small", async () => {
+  const page = await browser.browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.quibrax);
+  await fillFolder(page, "short", [{ name: "LIESMICH.QBX", size: 3_000_000 }, { name: "ANGEBOT.XLS", size: 2000 },
+                                   { name: "Urlaubsfotos_2024_Mallorca.zip", size: 4000 }, { name: "leer.txt" },
+                                   { name: "notizen.txt", size: 1000 }]);
+  const total = 3_007_000;
+  const scheduled = 120 * [2000, 4000, 1000].reduce((sum, size) => sum + Math.floor((size * 30000) / total), 0);
+  const begin = await page.evaluate(() => performance.now());
+  const run = startRun(page, "short");
+  // Mid-run, for the README.
+  await new Promise((r) => setTimeout(r, 2500));
+  await page.screenshot({ path: new URL("../../build/web-screenshot.png", import.meta.url).pathname });
+  const { status, at } = await run;
+  assert.equal(status, 78);
+  const elapsed = at - begin;
+  assert.ok(elapsed >= scheduled && elapsed < scheduled * 1.01 + 500, `${elapsed} ms for ${scheduled} scheduled`);
+  console.log(`short real run: ${elapsed.toFixed(1)} ms, ${scheduled} ms scheduled`);
+  assert.equal((await folderState(page, "short")).note, "April, April!  ".repeat(5));
+  await page.close();
+});
