@@ -5,7 +5,7 @@
 #include "platform/dos/dos_close.h"
 #include "platform/dos/dos_create.h"
 #include "platform/dos/dos_write.h"
-#include "platform/dos/video_memory.h"
+#include "platform/dos/far_memory.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ extern "C" int dos_main() {
     uint16_t at = 0;
     for (uint16_t line = 0; line < lines && line < 50; ++line) {
         for (uint16_t column = 0; column < 80; ++column)
-            text[at++] = static_cast<char>(video_memory_byte(static_cast<uint16_t>((line * 80 + column) * 2)));
+            text[at++] = static_cast<char>(far_byte(0xB800, static_cast<uint16_t>((line * 80 + column) * 2)));
         text[at++] = '\r';
         text[at++] = '\n';
     }
