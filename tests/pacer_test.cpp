@@ -1,0 +1,92 @@
+// The one deadline pacer behind every back end's wait, on a clock and a
+// sleep of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/pacer.h"
+#include "platform/wait.h"
+
+namespace {
+
+int64_t now_us = 1000000;
+std::vector<int64_t> asked;                    // what each sleep was asked for
+std::function<int64_t(int64_t)> slept_for;     // what a sleep really takes
+
+}  // namespace
+
+int64_t pacer_now_us() { return now_us; }
+
+void pacer_sleep_us(int64_t us) {
+    asked.push_back(us);
+    now_us += slept_for ? slept_for(us) : us;
+}
+
+namespace {
+
+// Every test starts more than the late limit after the last one, so the
+// pace begins anew.
+void start(std::function<int64_t(int64_t)> sleep) {
+    now_us += 10000000;
+    asked.clear();
+    slept_for = std::move(sleep);
+}
+
+TEST(Pacer, WaitsAddUpToTheirSum) {
+    start(nullptr);
+    int64_t begin = now_us;
+    for (int i = 0; i < 10; ++i) wait_ms(100);
+    EXPECT_EQ(now_us - begin, 1000000);
+}
+
+TEST(Pacer, NothingWaitsForZero) {
+    start(nullptr);
+    wait_ms(0);
+    EXPECT_TRUE(asked.empty());
+}
+
+// As DOSBox's BIOS wait: each sleep ends 2% early. The wait sleeps again
+// until the deadline, so the total is never short.
+TEST(Pacer, ASleepThatEndsEarlyIsMadeUp) {
+    start([](int64_t us) { return us - us / 50; });
+    int64_t begin = now_us;
+    for (int i = 0; i < 20; ++i) wait_ms(1000);
+    EXPECT_GE(now_us - begin, 20000000);
+    EXPECT_LT(now_us - begin, 20000000 + 1000);
+}
+
+// What the steps cost between waits, and a sleep that ends late, are
+// taken off the next waits.
+TEST(Pacer, TimeBetweenWaitsAndLateSleepsAreTakenOffTheNext) {
+    start(nullptr);
+    int64_t begin = now_us;
+    wait_ms(100);
+    now_us += 30000;  // the step's own work
+    wait_ms(100);
+    EXPECT_EQ(asked.back(), 70000);
+    slept_for = [](int64_t us) { return us + 40000; };
+    wait_ms(100);
+    slept_for = nullptr;
+    wait_ms(100);
+    EXPECT_EQ(asked.back(), 60000);
+    EXPECT_EQ(now_us - begin, 400000);
+}
+
+// Stopped (Ctrl-Z) or starved for longer than the late limit: the pace
+// starts anew, and the waits after it are whole instead of racing.
+TEST(Pacer, AfterAStopThePaceStartsAnew) {
+    start(nullptr);
+    wait_ms(50);
+    now_us += 1000000;
+    wait_ms(50);
+    EXPECT_EQ(asked.back(), 50000);
+    // Late by less than the limit: caught up.
+    now_us += 200000 - 1;
+    asked.clear();
+    wait_ms(50);
+    EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
