@@ -109,31 +109,8 @@ empty SCREEN50/LANGNAME.DAT; empty SCREEN50/ZWEI.DAT; empty SCREEN50/DREI
 } | sed 's/$/\r/' > "$work/run.bat"
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
 
-cat > "$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[autoexec]
-imgmount a $img -t floppy
-a:
-call RUN.BAT
-exit
-CONF
-HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -conf "$work/dosbox.conf" \
-    -exit > "$work/dosbox.log" 2>&1 || { fail "dosbox did not end cleanly"; cat "$work/dosbox.log"; }
+source "$(dirname "$0")/dosbox.sh"
+run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" || fail "dosbox did not end cleanly"
 
 get() { mtype -i "$img" "::$1" 2>/dev/null; }
 # Read-only, hidden, system: the archive bit is DOS's own business.

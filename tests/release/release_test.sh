@@ -104,24 +104,9 @@ mkdir -p "$work/dos/D"
     echo ':end'
 } | sed 's/$/\r/' > "$work/dos/D/RUN.BAT"
 cp "$dist/quibrax-$version-dos-1440k.img" "$work/dos/floppy.img"
-cat > "$work/dos/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-imgmount a "$work/dos/floppy.img" -t floppy
-mount c "$work/dos/C"
-mount d "$work/dos/D"
-call d:\RUN.BAT
-exit
-CONF
-HOME=$work/dos SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf "$work/dos/dosbox.conf" -exit \
-    > "$work/dos/log" 2>&1 || fail "dosbox did not end cleanly"
+source "$root/tests/dos/dosbox.sh"
+run_dosbox "$work/dos" 120 "imgmount a \"$work/dos/floppy.img\" -t floppy" "mount c \"$work/dos/C\"" \
+    "mount d \"$work/dos/D\"" "call d:\\RUN.BAT" || fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/dos/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "floppy: exit status not 78"
 [[ $(cat "$work/dos/C/LIESMICH.QBX" 2>/dev/null) == "$note$note$note" ]] ||
     fail "floppy: note file '$(cat "$work/dos/C/LIESMICH.QBX" 2>&1)'"

@@ -31,6 +31,15 @@ function listed(state) {
   return state.entries.filter((e) => e.kind === "file" && !e.name.startsWith(".")).map((e) => e.name);
 }
 
+test("before the run: one German start screen with the button to pick the folder", async () => {
+  await freshPage();
+  assert.equal(await page.$eval("#pick", (b) => b.textContent), "Verzeichnis wählen …");
+  assert.equal(await page.$eval("#screen", (s) => s.hidden), true);
+  assert.equal(await page.$eval("html", (h) => h.lang), "de");
+  // The PC font is the page's own, not one of the system's.
+  assert.equal(await page.evaluate(async () => (await document.fonts.load('16px "IBM VGA 8x16"')).length), 1);
+});
+
 for (const engine of ["jspi", "asyncify"]) {
   describe(`a full run (${engine})`, () => {
     test("leaves the 25-line screen of every back end and one note text per listed file", async () => {
