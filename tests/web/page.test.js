@@ -96,3 +96,29 @@ test("hostile names show as text, shortened to 19 columns, never as markup", asy
   const left = await page.$$eval("#screen .cell.wide", (cells) => cells.map((c) => c.getBoundingClientRect().width));
   assert.ok(left.length >= 9 && left.every((w) => Math.abs(w - left[0]) < 0.01));
 });
+
+// The way a prankster comes in: the button, the picker, full screen and a
+// wake lock. The browser's own dialogs are stood in for, and counted.
+test("the button: the picked folder, full screen, a wake lock for the hour, then the run", async () => {
+  const tab = await browser.browser.newPage();
+  await tab.evaluateOnNewDocument(() => {
+    window.calls = [];
+    window.showDirectoryPicker = async (options) => {
+      window.calls.push(`picker ${options.mode}`);
+      return (await navigator.storage.getDirectory()).getDirectoryHandle("clicked");
+    };
+    Element.prototype.requestFullscreen = async function () { window.calls.push("full screen"); };
+    Object.defineProperty(navigator, "wakeLock", {
+      value: { request: async (type) => { window.calls.push(`wake lock ${type}`); return {}; } },
+    });
+  });
+  await tab.goto(server.url);
+  await tab.waitForFunction(() => window.quibrax);
+  await fillFolder(tab, "clicked", [{ name: "A.TXT" }]);
+  await tab.click("#pick");
+  await tab.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"));
+  assert.deepEqual(await tab.evaluate(() => window.calls), ["picker readwrite", "full screen", "wake lock screen"]);
+  assert.equal(await tab.$eval("#start", (s) => s.hidden), true);
+  assert.equal((await folderState(tab, "clicked")).note, NOTE.repeat(2));
+  await tab.close();
+});
