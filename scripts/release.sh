@@ -56,7 +56,7 @@ cp build/release-win32/quibrax.exe "$win/quibrax.exe"  # stripped by the linker
 sed 's/$/\r/' packaging/windows-README.txt > "$win/README.txt"
 cp LICENSE "$win/LICENSE.txt"
 settle "$win"
-(cd "$win" && rm -f "$dist/${win##*/}.zip" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
+(cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
 
 (cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip > SHA256SUMS)
 cat "$dist/SHA256SUMS"

@@ -4,7 +4,6 @@ import { inputFolder, pickedFolder } from "./folder.js";
 import { runQuibrax } from "./quibrax.js";
 import { render, screenLines, screenStart } from "./screen.js";
 
-const monitor = document.getElementById("monitor");
 const screen = document.getElementById("screen");
 const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
@@ -51,7 +50,7 @@ async function start(source, engine) {
 }
 
 function fullScreen() {
-  monitor.ownerDocument.documentElement.requestFullscreen?.().catch(() => {});
+  document.documentElement.requestFullscreen?.().catch(() => {});
 }
 
 pick.addEventListener("click", async () => {

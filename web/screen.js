@@ -8,8 +8,7 @@ export const COLUMNS = 80;
 export const LINES = 25;
 
 let element = null;
-let cells = [];  // LINES rows of COLUMNS cells: a character, "" (right half of a wide one), or " "
-let wide = [];   // per row and column: 2 where a wide character starts
+let cells = [];  // LINES rows: cells (a character, "" for the right half of a wide one, or " ") and widths
 let column = 0;
 let line = 0;
 let dirty = false;
@@ -91,8 +90,7 @@ export function render() {
   cells.forEach((row, y) => {
     let plain = "";
     const flush = () => { if (plain) parts.push(document.createTextNode(plain)); plain = ""; };
-    const last = y === line ? Math.max(row.cells.length, column) : row.cells.length;
-    for (let x = 0; x < last; ++x) {
+    for (let x = 0; x < COLUMNS; ++x) {
       const c = row.cells[x];
       if (c === "") continue;
       const code = c.codePointAt(0);

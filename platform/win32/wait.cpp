@@ -14,10 +14,12 @@
 namespace {
 
 HANDLE timer;
-bool started;
+int64_t frequency;  // of the performance counter, fixed at boot
 
 void start() {
-    started = true;
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    frequency = f.QuadPart;
     timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                    TIMER_ALL_ACCESS);
     if (!timer) {
@@ -30,16 +32,15 @@ void start() {
 }  // namespace
 
 int64_t pacer_now_us() {
-    LARGE_INTEGER t, f;
+    if (frequency == 0) start();
+    LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
     // In two parts, so that the product cannot overflow.
-    return t.QuadPart / f.QuadPart * 1000000 + t.QuadPart % f.QuadPart * 1000000 / f.QuadPart;
+    return t.QuadPart / frequency * 1000000 + t.QuadPart % frequency * 1000000 / frequency;
 }
 
 void pacer_sleep_us(int64_t us) {
     console_before_wait();
-    if (!started) start();
     LARGE_INTEGER due;
     due.QuadPart = -us * 10;  // relative, in 100 ns
     if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
