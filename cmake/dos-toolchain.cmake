@@ -4,7 +4,8 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+include(${CMAKE_CURRENT_LIST_DIR}/runtime-flags.cmake)
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
--fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -fno-builtin")
+    "-m16 -march=i386 ${QUIBRAX_FREESTANDING_FLAGS} -fno-pic -fno-pie \
+-fno-asynchronous-unwind-tables -fno-stack-protector -fno-builtin")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none")

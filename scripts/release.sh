@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-version=0.80
+version=$(bash scripts/version.sh)
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export TZ=UTC LC_ALL=C
@@ -30,7 +30,7 @@ for arch in x86_64 aarch64; do
     name=quibrax-$version-linux-$arch
     cmake --install "build/release-linux-$arch" --strip --prefix "$stage/install-$arch" > /dev/null
     mkdir -p "$stage/$name"
-    cp "$stage/install-$arch/bin/quibrax" man/quibrax.6 LICENSE "$stage/$name/"
+    cp "$stage/install-$arch/bin/quibrax" "build/release-linux-$arch/quibrax.6" LICENSE "$stage/$name/"
     chmod 0755 "$stage/$name/quibrax"
     settle "$stage/$name"
     tar -C "$stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
@@ -53,7 +53,7 @@ mcopy -m -i "$image" "$stage/QUIBRAX.COM" ::QUIBRAX.COM
 win=$stage/quibrax-$version-windows-x86_64
 mkdir -p "$win"
 cp build/release-win32/quibrax.exe "$win/quibrax.exe"  # stripped by the linker
-sed 's/$/\r/' packaging/windows-README.txt > "$win/README.txt"
+sed "s/@PROJECT_VERSION@/$version/g; s/\$/\r/" packaging/windows-README.txt.in > "$win/README.txt"
 cp LICENSE "$win/LICENSE.txt"
 settle "$win"
 (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
+#include "platform/common/common_utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class DisplayName : public ::testing::TestWithParam<name_case> {};
 
 std::string shown(const char* name, uint16_t room = 80) {
     char out[80];
-    display_name(name, out, room, 19);
+    common_display_name(name, out, room, 19);
     return out;
 }
 
@@ -76,13 +77,13 @@ TEST(DisplayName, ShowsOnlyWhatTheRoomHolds) {
 }
 
 TEST(DisplayWidth, ClassesCharacters) {
-    EXPECT_EQ(display_width('A'), 1);
-    EXPECT_EQ(display_width(0x7F), -1);
-    EXPECT_EQ(display_width(0x2029), -1);
-    EXPECT_EQ(display_width(0x0301), 0);
-    EXPECT_EQ(display_width(0x4E2D), 2);
-    EXPECT_EQ(display_width(0x1F600), 2);
-    EXPECT_EQ(display_width(0xFC), 1);
+    EXPECT_EQ(common_display_width('A'), 1);
+    EXPECT_EQ(common_display_width(0x7F), -1);
+    EXPECT_EQ(common_display_width(0x2029), -1);
+    EXPECT_EQ(common_display_width(0x0301), 0);
+    EXPECT_EQ(common_display_width(0x4E2D), 2);
+    EXPECT_EQ(common_display_width(0x1F600), 2);
+    EXPECT_EQ(common_display_width(0xFC), 1);
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ TEST(EncodeUtf8, WritesEachLength) {
                  {0xFFFD, "\xef\xbf\xbd"}, {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
     for (const auto& c : cases) {
         char out[5] = {};
-        int length = encode_utf8(c.character, out);
+        int length = common_encode_utf8(c.character, out);
         EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << c.character;
     }
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(DisplayWidth, AgreesWithGlibcButWhereListed) {
     for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;  // no character: the decoder refuses them
         int glibc = wcwidth(static_cast<wchar_t>(c));
-        int ours = display_width(c);
+        int ours = common_display_width(c);
         if (glibc == ours || deliberate(c, glibc, ours)) continue;
         if (++unlisted <= 20) {
             char at[16];
@@ -59,7 +59,7 @@ TEST(DisplayWidth, AgreesWithGlibcButWhereListed) {
 // What the terminal showed too narrow before the table came from the data.
 TEST(DisplayWidth, EmojiOfEveryBlockAreWide) {
     for (uint32_t c : {0x231Au, 0x2615u, 0x1F680u, 0x1F6F8u, 0x1FA70u, 0x1FAF8u})
-        EXPECT_EQ(display_width(c), 2) << std::hex << c;
+        EXPECT_EQ(common_display_width(c), 2) << std::hex << c;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pacer.h"
+#include "platform/common/common_pacer.h"
 #include "platform/wait.h"
 
 namespace {
@@ -17,9 +17,9 @@ std::function<int64_t(int64_t)> slept_for;     // what a sleep really takes
 
 }  // namespace
 
-int64_t pacer_now_us() { return now_us; }
+int64_t common_pacer_now_us() { return now_us; }
 
-void pacer_sleep_us(int64_t us) {
+void common_pacer_sleep_us(int64_t us) {
     asked.push_back(us);
     now_us += slept_for ? slept_for(us) : us;
 }

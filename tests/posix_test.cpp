@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/console_held.h"
+#include "platform/common/common_console_held.h"
 #include "platform/listing.h"
 #include "platform/note.h"
 
@@ -260,7 +260,7 @@ TEST(HeldConsole, WaitsForANonBlockingOutputInsteadOfDroppingText) {
         console_print(line.c_str());
         sent += line;
     }
-    console_flush();
+    common_console_flush();
     dup2(saved, STDOUT_FILENO);  // closes the pipe's last write end
     close(saved);
     reader.join();

@@ -5,7 +5,7 @@ add_library(quibrax_dos STATIC
   platform/dos/listing.cpp
   platform/dos/note.cpp
   platform/dos/wait.cpp
-  platform/pacer.cpp)
+  platform/common/common_pacer.cpp)
 target_include_directories(quibrax_dos PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Links a .COM program from its start-up and the given sources.

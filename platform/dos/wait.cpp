@@ -5,7 +5,7 @@
 // where the BIOS has none, the shared wait watches the tick.
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/bios_wait.h"
-#include "platform/pacer.h"
+#include "platform/common/common_pacer.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool started;
 
 }  // namespace
 
-int64_t pacer_now_us() {
+int64_t common_pacer_now_us() {
     uint32_t now = bios_ticks();
     if (!started) started = true;
     else if (now < last_tick) days_ticks += BIOS_TICKS_PER_DAY;  // midnight passed
@@ -27,6 +27,6 @@ int64_t pacer_now_us() {
     return static_cast<int64_t>(static_cast<uint64_t>(ticks) * TICK_US + ticks / 2);
 }
 
-void pacer_sleep_us(int64_t us) {
+void common_pacer_sleep_us(int64_t us) {
     bios_wait(us < TICK_US ? static_cast<uint32_t>(us) : TICK_US);
 }

@@ -1,4 +1,4 @@
-// Standard output, held (platform/console_held.h). The u-umlaut is written
+// Standard output, held (platform/common/common_console_held.h). The u-umlaut is written
 // in the locale's character set; the cursor is placed by a VT sequence.
 // A pipe whose reader has gone ends the run by SIGPIPE, as it ends any
 // Unix program (and as Ctrl-C does); where SIGPIPE is ignored, the text is
@@ -10,16 +10,16 @@
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "platform/console_held.h"
+#include "platform/common/common_console_held.h"
 #include "platform/posix/charset.h"
 
-bool console_is_terminal() {
+bool common_console_is_terminal() {
     static int known = -1;
     if (known < 0) known = isatty(STDOUT_FILENO) ? 1 : 0;
     return known == 1;
 }
 
-void console_write_out(const char* bytes, uint32_t length) {
+void common_console_write_out(const char* bytes, uint32_t length) {
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
@@ -43,24 +43,24 @@ void console_print(const char* text) {
     static const char* const U_UMLAUT[] = {"\xC3\xBC", "\xFC", "ue"};
     for (const char* run = text; *run != '\0';) {
         size_t plain = strcspn(run, "\x81");
-        console_hold(run, static_cast<uint32_t>(plain));
+        common_console_hold(run, static_cast<uint32_t>(plain));
         run += plain;
         if (*run == '\x81') {
             const char* u = U_UMLAUT[terminal_charset()];
-            console_hold(u, static_cast<uint32_t>(strlen(u)));
+            common_console_hold(u, static_cast<uint32_t>(strlen(u)));
             ++run;
         }
     }
 }
 
 void console_print_name(const char* name) {
-    console_hold(name, static_cast<uint32_t>(strlen(name)));
+    common_console_hold(name, static_cast<uint32_t>(strlen(name)));
 }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
     // A terminal shorter than `line` puts the cursor on its bottom line.
-    if (!console_is_terminal()) return;
+    if (!common_console_is_terminal()) return;
     char sequence[16];
     int length = snprintf(sequence, sizeof sequence, "\033[%u;%uH", line, column);
-    console_hold(sequence, static_cast<uint32_t>(length));
+    common_console_hold(sequence, static_cast<uint32_t>(length));
 }

@@ -5,7 +5,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
+#include "platform/common/common_utf8.h"
 #include "platform/listing.h"
 #include "platform/posix/charset.h"
 
@@ -22,7 +23,7 @@ void to_utf8(const char* name, charset set, char* out, size_t out_size) {
         if (*s < 0x80 || set == CHARSET_UTF8) {
             out[at++] = static_cast<char>(*s);
         } else if (set == CHARSET_LATIN) {
-            at += static_cast<size_t>(encode_utf8(*s, out + at));
+            at += static_cast<size_t>(common_encode_utf8(*s, out + at));
         } else {
             out[at++] = static_cast<char>(0xFF);
         }
@@ -51,7 +52,7 @@ void show(const char* name, listing_entry* entry) {
     charset set = terminal_charset();
     char utf8[3 * 256 + 1];
     to_utf8(name, set, utf8, sizeof utf8);
-    display_name(utf8, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
+    common_display_name(utf8, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
     from_utf8(entry->name, set);
 }
 

@@ -2,7 +2,7 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include "platform/console_held.h"
+#include "platform/common/common_console_held.h"
 #include "run/run.h"
 
 int main() {
@@ -12,6 +12,6 @@ int main() {
         if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return 255;
     setlocale(LC_CTYPE, "");  // the terminal's character set
     int status = quibrax_run();
-    console_flush();
+    common_console_flush();
     return status;
 }

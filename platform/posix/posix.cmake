@@ -4,9 +4,9 @@ add_library(quibrax_posix STATIC
   platform/posix/listing.cpp
   platform/posix/note.cpp
   platform/posix/wait.cpp
-  platform/console_held.cpp
-  platform/pacer.cpp)
-target_link_libraries(quibrax_posix PUBLIC quibrax_display_name)
+  platform/common/common_console_held.cpp
+  platform/common/common_pacer.cpp)
+target_link_libraries(quibrax_posix PUBLIC quibrax_common)
 
 add_executable(quibrax platform/posix/main.cpp)
 target_link_libraries(quibrax PRIVATE quibrax_run quibrax_posix)
@@ -16,9 +16,11 @@ target_link_libraries(quibrax PRIVATE quibrax_run quibrax_posix)
 include(GNUInstallDirs)
 set(QUIBRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed")
 install(TARGETS quibrax RUNTIME DESTINATION ${QUIBRAX_INSTALL_BINDIR})
+# The manual carries the version of project().
+configure_file(man/quibrax.6.in quibrax.6 @ONLY)
 add_custom_command(OUTPUT quibrax.6.gz
-                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/man/quibrax.6 > quibrax.6.gz
-                   DEPENDS ${PROJECT_SOURCE_DIR}/man/quibrax.6)
+                   COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/quibrax.6 > quibrax.6.gz
+                   DEPENDS ${PROJECT_BINARY_DIR}/quibrax.6)
 add_custom_target(quibrax_manual ALL DEPENDS quibrax.6.gz)
 install(FILES ${PROJECT_BINARY_DIR}/quibrax.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 

@@ -3,18 +3,18 @@
 // shared wait sleeps what is left).
 #include <time.h>
 
-#include "platform/console_held.h"
-#include "platform/pacer.h"
+#include "platform/common/common_console_held.h"
+#include "platform/common/common_pacer.h"
 
-int64_t pacer_now_us() {
+int64_t common_pacer_now_us() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-void pacer_sleep_us(int64_t us) {
+void common_pacer_sleep_us(int64_t us) {
     // Every text printed so far is on the screen while the run waits.
-    console_before_wait();
+    common_console_before_wait();
     timespec span = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     nanosleep(&span, nullptr);
 }

@@ -1,6 +1,6 @@
 // The folder the victim's browser was given, through the page: names and
 // sizes only. Names are made safe and fitted by the shared display.
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
 #include "platform/listing.h"
 #include "platform/web/imports.h"
 
@@ -10,7 +10,7 @@ char raw[1024];  // a name as the folder has it, UTF-8
 
 int deliver(int32_t end, uint64_t size, listing_entry* entry) {
     if (end != 0) return 1;
-    display_name(raw, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
+    common_display_name(raw, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
     entry->size = size;
     return 0;
 }

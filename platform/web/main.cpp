@@ -1,5 +1,5 @@
 // What the module gives the page.
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
 #include "platform/wait.h"
 #include "run/run.h"
 
@@ -15,7 +15,7 @@ __attribute__((export_name("wait_ms"))) void web_wait_ms(uint32_t ms) { wait_ms(
 
 // For the page's screen: how many cells a character of a name takes, by
 // the same table that fitted the name.
-__attribute__((export_name("display_width"))) int32_t web_display_width(uint32_t c) { return display_width(c); }
+__attribute__((export_name("display_width"))) int32_t web_display_width(uint32_t c) { return common_display_width(c); }
 
 __attribute__((export_name("asyncify_stack"))) char* web_asyncify_stack() { return asyncify_stack; }
 __attribute__((export_name("asyncify_stack_size"))) uint32_t web_asyncify_stack_size() {

@@ -14,8 +14,8 @@ add_executable(quibrax_wasm
   platform/web/main.cpp
   platform/web/note.cpp
   platform/web/wait.cpp
-  platform/pacer.cpp)
-target_link_libraries(quibrax_wasm PRIVATE quibrax_run quibrax_display_name)
+  platform/common/common_pacer.cpp)
+target_link_libraries(quibrax_wasm PRIVATE quibrax_run quibrax_common)
 target_include_directories(quibrax_wasm PRIVATE ${PROJECT_SOURCE_DIR})
 
 find_file(QUIBRAX_PC_FONT Px_IBM_VGA8.ttf PATHS /usr/share/fonts/pc NO_CMAKE_FIND_ROOT_PATH)

@@ -1,4 +1,4 @@
-// Standard output, held (platform/console_held.h) as UTF-8. On a console:
+// Standard output, held (platform/common/common_console_held.h) as UTF-8. On a console:
 // UTF-16 through WriteConsoleW, so the u-umlaut and every name show right
 // whatever the code page, and the cursor is placed in the visible window.
 // Redirected: CR LF line ends and the console's output code page, as DOS
@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/console.h"
-#include "platform/console_held.h"
+#include "platform/common/common_console_held.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void write_bytes(const char* bytes, DWORD count) {
     }
 }
 
-void hold(const char* text) { console_hold(text, static_cast<uint32_t>(lstrlenA(text))); }
+void hold(const char* text) { common_console_hold(text, static_cast<uint32_t>(lstrlenA(text))); }
 
 // One text; a line break is CR LF when redirected.
 void print(const char* text) {
@@ -46,18 +46,18 @@ void print(const char* text) {
     for (; *text != '\0'; ++text) {
         if (*text == '\n' && !console) hold("\r\n");
         else if (*text == '\x81') hold("\xC3\xBC");
-        else console_hold(text, 1);
+        else common_console_hold(text, 1);
     }
 }
 
 }  // namespace
 
-bool console_is_terminal() {
+bool common_console_is_terminal() {
     start();
     return console;
 }
 
-void console_write_out(const char* bytes, uint32_t length) {
+void common_console_write_out(const char* bytes, uint32_t length) {
     start();
     static wchar_t wide[CONSOLE_HELD_BYTES];
     int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
@@ -98,7 +98,7 @@ void console_place_cursor(uint8_t column, uint8_t line) {
         return;
     }
     // Older consoles: place it in the visible window, not the scroll-back.
-    console_flush();
+    common_console_flush();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     SHORT x = static_cast<SHORT>(info.srWindow.Left + column - 1);

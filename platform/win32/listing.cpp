@@ -3,7 +3,8 @@
 // attributes and are no reparse point (a link of any kind).
 #include <windows.h>
 
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
+#include "platform/common/common_utf8.h"
 #include "platform/listing.h"
 
 namespace {
@@ -27,7 +28,7 @@ void to_utf8(const wchar_t* name, char* out, unsigned out_size) {
             out[at++] = static_cast<char>(0xFF);
             continue;
         }
-        at += static_cast<unsigned>(encode_utf8(c, out + at));
+        at += static_cast<unsigned>(common_encode_utf8(c, out + at));
     }
     out[at] = '\0';
 }
@@ -43,7 +44,7 @@ int deliver(bool have, listing_entry* entry) {
         if ((found.dwFileAttributes & NOT_ORDINARY) == 0) {
             char utf8[MAX_PATH * 3 + 1];
             to_utf8(found.cFileName, utf8, sizeof utf8);
-            display_name(utf8, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
+            common_display_name(utf8, entry->name, sizeof entry->name, LISTING_NAME_COLUMNS);
             entry->size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             return 0;
         }

@@ -1,8 +1,8 @@
-#include "platform/console_held.h"
+#include "platform/common/common_console_held.h"
 #include "run/run.h"
 
 int main() {
     int status = quibrax_run();
-    console_flush();
+    common_console_flush();
     return status;
 }

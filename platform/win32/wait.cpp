@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "platform/console_held.h"
-#include "platform/pacer.h"
+#include "platform/common/common_console_held.h"
+#include "platform/common/common_pacer.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -31,7 +31,7 @@ void start() {
 
 }  // namespace
 
-int64_t pacer_now_us() {
+int64_t common_pacer_now_us() {
     if (frequency == 0) start();
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
@@ -39,8 +39,8 @@ int64_t pacer_now_us() {
     return t.QuadPart / frequency * 1000000 + t.QuadPart % frequency * 1000000 / frequency;
 }
 
-void pacer_sleep_us(int64_t us) {
-    console_before_wait();
+void common_pacer_sleep_us(int64_t us) {
+    common_console_before_wait();
     LARGE_INTEGER due;
     due.QuadPart = -us * 10;  // relative, in 100 ns
     if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))

@@ -3,9 +3,9 @@ add_library(quibrax_win32 STATIC
   platform/win32/listing.cpp
   platform/win32/note.cpp
   platform/win32/wait.cpp
-  platform/console_held.cpp
-  platform/pacer.cpp)
-target_link_libraries(quibrax_win32 PUBLIC quibrax_display_name winmm)
+  platform/common/common_console_held.cpp
+  platform/common/common_pacer.cpp)
+target_link_libraries(quibrax_win32 PUBLIC quibrax_common winmm)
 target_compile_definitions(quibrax_win32 PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
 add_executable(quibrax platform/win32/main.cpp)

@@ -12,7 +12,7 @@ work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 note="April, April!  "
-version=0.80
+version=$(bash "$root/scripts/version.sh")
 closing="FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX"
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }

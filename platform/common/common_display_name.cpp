@@ -1,6 +1,6 @@
-#include "platform/display_name.h"
+#include "platform/common/common_display_name.h"
 
-#include "platform/display_width_table.h"
+#include "platform/common/common_display_width_table.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ glyph next_glyph(const unsigned char* s) {
     }
     static const uint32_t SMALLEST[] = {0, 0x80, 0x800, 0x10000};
     if (c < SMALLEST[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return g;
-    int width = display_width(c);
+    int width = common_display_width(c);
     g.length = static_cast<uint16_t>(extra + 1);
     if (width < 0) return g;
     g.bytes = static_cast<uint8_t>(extra + 1);
@@ -90,29 +90,14 @@ const int EXTENSION_COLUMNS = 8;  // the point included
 
 }  // namespace
 
-int encode_utf8(uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    static const unsigned char LEAD[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    for (int i = length - 1; i > 0; --i) {
-        out[i] = static_cast<char>(0x80 | (c & 0x3F));
-        c >>= 6;
-    }
-    out[0] = static_cast<char>(LEAD[length] | c);
-    return length;
-}
-
-int display_width(uint32_t c) {
+int common_display_width(uint32_t c) {
     if (in(WIDTH_UNSAFE, c)) return -1;
     if (in(WIDTH_ZERO, c)) return 0;
     if (in(WIDTH_WIDE, c)) return 2;
     return 1;
 }
 
-void display_name(const char* text, char* out, uint16_t out_size, uint8_t columns) {
+void common_display_name(const char* text, char* out, uint16_t out_size, uint8_t columns) {
     const unsigned char* name = reinterpret_cast<const unsigned char*>(text);
     uint16_t room = static_cast<uint16_t>(out_size - 1);  // the terminator
 

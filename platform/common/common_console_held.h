@@ -9,16 +9,16 @@ enum { CONSOLE_HELD_BYTES = 65536 };
 
 // Adds bytes to what is held; writes the held ones out first where they
 // would not fit. A call's bytes are never split between two writes.
-void console_hold(const char* bytes, uint32_t length);
+void common_console_hold(const char* bytes, uint32_t length);
 
 // Writes out what is held. Called before the process ends.
-void console_flush();
+void common_console_flush();
 
 // Called before the process sleeps: on a terminal or console every text
 // printed so far must be on the screen while it waits.
-void console_before_wait();
+void common_console_before_wait();
 
 // Given by the back end: whether standard output shows text at once (a
 // terminal or console), and the writing out itself.
-bool console_is_terminal();
-void console_write_out(const char* bytes, uint32_t length);
+bool common_console_is_terminal();
+void common_console_write_out(const char* bytes, uint32_t length);
