@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
-          clang lld binaryen chromium firefox-esr fonts-pc)
+          clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
+          g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
+          qemu-system-x86 linux-image-amd64 busybox-static cpio)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -19,8 +21,10 @@ if ((${#missing[@]})); then
         echo "missing packages: ${missing[*]} (run this as root to install them)" >&2
         exit 1
     fi
-    # The arm64 C library for the static aarch64 build.
-    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+    # The arm64 C library for the static aarch64 build; 32-bit Wine.
+    for arch in arm64 i386; do
+        dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+    done
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
