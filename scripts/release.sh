@@ -2,7 +2,8 @@
 # Makes every release artefact in dist/, reproducibly (the same sources
 # give the same bytes, whatever the path or the time): static Linux
 # binaries for x86_64 and aarch64, Debian's package, the DOS program and a
-# floppy image holding it, a Windows zip, and SHA256SUMS over them all.
+# floppy image holding it, Windows zips for x86_64 and i686, and
+# SHA256SUMS over them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +18,7 @@ stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
-for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-dos release-win32; do
+for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-dos release-win32 release-win32-i686; do
     cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
         { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
 done
@@ -49,14 +50,16 @@ export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 mformat -C -f 1440 -v QUIBRAX -N 51424158 -i "$image" ::
 mcopy -m -i "$image" "$stage/QUIBRAX.COM" ::QUIBRAX.COM
 
-# Windows: the stripped program and a short read-me.
-win=$stage/quibrax-$version-windows-x86_64
-mkdir -p "$win"
-cp build/release-win32/quibrax.exe "$win/quibrax.exe"  # stripped by the linker
-sed "s/@PROJECT_VERSION@/$version/g; s/\$/\r/" packaging/windows-README.txt.in > "$win/README.txt"
-cp LICENSE "$win/LICENSE.txt"
-settle "$win"
-(cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
+# Windows, 64-bit and 32-bit: the stripped program and a short read-me.
+for build in release-win32:x86_64 release-win32-i686:i686; do
+    win=$stage/quibrax-$version-windows-${build#*:}
+    mkdir -p "$win"
+    cp "build/${build%:*}/quibrax.exe" "$win/quibrax.exe"  # stripped by the linker
+    sed "s/@PROJECT_VERSION@/$version/g; s/\$/\r/" packaging/windows-README.txt.in > "$win/README.txt"
+    cp LICENSE "$win/LICENSE.txt"
+    settle "$win"
+    (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
+done
 
 (cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip > SHA256SUMS)
 cat "$dist/SHA256SUMS"

@@ -47,5 +47,10 @@ for target in posix dos win32 web; do
     ctest --preset "$target" -j "$jobs"
 done
 
+# The 32-bit Windows program and its unit tests, under Wine's 32-bit loader.
+cmake --preset win32-i686 -DQUIBRAX_TESTS=ON
+cmake --build --preset win32-i686 -j "$jobs"
+ctest --preset win32-i686 -j "$jobs"
+
 # The release, made twice and compared, and every artefact run.
 bash tests/release/release_test.sh

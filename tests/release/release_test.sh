@@ -3,7 +3,7 @@
 # different paths and times: the same SHA256SUMS. Then each artefact is
 # run: the Linux binaries in empty chroots (aarch64 through qemu), the
 # Debian package extracted, checked by lintian, installed and purged, the
-# floppy image in DOSBox, the zip's program under Wine. Every listed file
+# floppy image in DOSBox, the zips' programs under Wine. Every listed file
 # is empty, so no run waits. Needs root (chroot, dpkg -i).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,7 +30,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 6 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 6"
+[[ $(wc -l < "$dist/SHA256SUMS") == 7 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 7"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -112,16 +112,24 @@ run_dosbox "$work/dos" 120 "imgmount a \"$work/dos/floppy.img\" -t floppy" "moun
     fail "floppy: note file '$(cat "$work/dos/C/LIESMICH.QBX" 2>&1)'"
 grep -qa $'f\x81r weitere' "$work/dos/D/OUT.TXT" 2>/dev/null || fail "floppy: no closing text in code page 437"
 
-# The Windows zip under Wine.
-mkdir -p "$work/win" && (cd "$work/win" && unzip -q "$dist/quibrax-$version-windows-x86_64.zip")
-[[ $(ls "$work/win" | tr '\n' ' ') == "LICENSE.txt README.txt quibrax.exe " ]] || fail "the zip holds $(ls "$work/win")"
+# The Windows zips under Wine, the 32-bit program through Wine's 32-bit
+# loader.
 export WINEDEBUG=-all WINEPREFIX=${QUIBRAX_WINEPREFIX:-$work/wineprefix}
-victim "$work/win-run"
-(cd "$work/win-run" && wine "$work/win/quibrax.exe" > "$work/win.out"); rc=$?
-[[ $rc == 78 ]] || fail "zip under Wine: exit status $rc"
-check_note "$work/win-run" "zip under Wine"
-x86_64-w64-mingw32-objdump -p "$work/win/quibrax.exe" | grep -q "Time/Date.*Thu Jan  1 00:00:00 1970\|Time/Date.*0$" ||
-    fail "quibrax.exe carries a time stamp"
+for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (console) Intel 80386"; do
+    format=${arch#*:} arch=${arch%%:*}
+    zip=quibrax-$version-windows-$arch.zip win=$work/win-$arch
+    mkdir -p "$win" && (cd "$win" && unzip -q "$dist/$zip")
+    [[ $(ls "$win" | tr '\n' ' ') == "LICENSE.txt README.txt quibrax.exe " ]] || fail "$zip holds $(ls "$win")"
+    [[ $(file -b "$win/quibrax.exe") == "$format"* ]] || fail "$zip: quibrax.exe is $(file -b "$win/quibrax.exe")"
+    victim "$win-run"
+    (cd "$win-run" && wine "$win/quibrax.exe" > "$win.out"); rc=$?
+    [[ $rc == 78 ]] || fail "$zip under Wine: exit status $rc"
+    check_note "$win-run" "$zip under Wine"
+    grep -qa $'f\x81r weitere' "$win.out" || fail "$zip: no closing text in the console's code page"
+    "$arch-w64-mingw32-objdump" -p "$win/quibrax.exe" | grep -q "Time/Date.*Thu Jan  1 00:00:00 1970\|Time/Date.*0$" ||
+        fail "$zip: quibrax.exe carries a time stamp"
+done
+for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686/$f" || fail "the zips' $f differ"; done
 
 ((failures == 0)) && echo "all release checks passed"
 exit $((failures > 0))

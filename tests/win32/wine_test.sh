@@ -98,7 +98,21 @@ for dir in SYMLINK HARDLINK; do
 done
 [[ -L $work/SYMLINK/LIESMICH.QBX ]] || fail "SYMLINK: the link is gone"
 
-# On a console in an 80x25 terminal.
+# A sparse file of exactly 4 GiB: its size is all in the high 32 bits,
+# without which it would be empty and the run over at once. It waits.
+make_dir HUGE
+truncate -s 4G "$work/HUGE/HUGE.BIN"
+(cd "$work/HUGE" && exec wine "$exe" > "$work/HUGE.out") &
+huge=$!
+for ((i = 0; i < 300; i++)); do [[ -s $work/HUGE/LIESMICH.QBX ]] && break; sleep 0.1; done
+sleep 1
+if kill -0 "$huge" 2> /dev/null; then
+    kill "$huge"
+else
+    fail "HUGE: the run ended at once, as if the 4 GiB file were empty"
+fi
+wait "$huge"
+
 make_dir SCREEN EINS.TXT ZWEI.DAT DREI
 tmux -L "$socket" new-session -d -s s -x 80 -y 25 \
     "cd '$work/SCREEN' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../SCREEN.rc; sleep 600"
