@@ -60,6 +60,11 @@ for arch in x86_64 aarch64; do
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
 done
 
+# The x86_64 program on the Linux text console of Debian's own kernel, in
+# QEMU; its screenshot goes to build/.
+bash "$root/tests/linux_console/console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
+    "$root/build/linux-console.png" || fail "the Linux text console"
+
 # Debian's package: its files, lintian, the program from an extracted
 # tree, then installed and purged.
 deb=$dist/quibrax_${version}_amd64.deb
