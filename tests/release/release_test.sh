@@ -30,7 +30,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 6 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 6"
+[[ $(wc -l < "$dist/SHA256SUMS") == 8 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 8"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -122,6 +122,13 @@ victim "$work/win-run"
 check_note "$work/win-run" "zip under Wine"
 x86_64-w64-mingw32-objdump -p "$work/win/quibrax.exe" | grep -q "Time/Date.*Thu Jan  1 00:00:00 1970\|Time/Date.*0$" ||
     fail "quibrax.exe carries a time stamp"
+
+# --- The RPM package and the FreeDOS package, each by a script of its own.
+for check in rpm_test freedos_test; do
+    bash "$root/tests/release/$check.sh" "$dist" "$work" | sed "s/^/$check: /"
+    ((PIPESTATUS[0] == 0)) || fail "$check"
+done
+# --- end of the RPM and FreeDOS packages
 
 ((failures == 0)) && echo "all release checks passed"
 exit $((failures > 0))
