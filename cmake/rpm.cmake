@@ -3,9 +3,6 @@
 # licence in /usr/share/licenses. Made by CPack, reproducibly.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quibrax)
 
-add_custom_command(TARGET quibrax POST_BUILD
-                   COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:quibrax>)
-
 include(${PROJECT_SOURCE_DIR}/cmake/package-description.cmake)
 set(CPACK_GENERATOR RPM)
 set(CPACK_PACKAGE_NAME quibrax)
