@@ -21,15 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Die Quibrax-Entwickler <quibrax@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "harmless April Fool's prank posing as a fractal archiver")
+include(${PROJECT_SOURCE_DIR}/cmake/package-description.cmake)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIBRAX_PACKAGE_CONTACT}")
 # The synopsis comes from the summary; this is the extended part.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Started in somebody else's directory, quibrax poses, in German, as beta
-0.80 of a fractal-based archiver (Fraktalbasiertes Archivierungssystem),
-announces that the directory is being compressed and lists its files one
-by one with a counter that climbs slowly to 119 %. After about an hour it
-reports an error that sends the victim to the note file LIESMICH.QBX,
-which holds nothing but the German April Fool's call.
-.
-It compresses nothing, reads no file and touches no file but the note.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${QUIBRAX_PACKAGE_DESCRIPTION}")
 include(CPack)

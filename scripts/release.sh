@@ -61,5 +61,29 @@ for build in release-win32:x86_64 release-win32-i686:i686; do
     (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
 done
 
-(cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip > SHA256SUMS)
+# --- RPM package (Fedora, openSUSE): the program in /usr/bin. Made by CPack.
+cmake --workflow --preset release-rpm --fresh > "$stage/release-rpm.log" 2>&1 ||
+    { cat "$stage/release-rpm.log"; echo "release: release-rpm failed" >&2; exit 1; }
+cp "build/release-rpm/quibrax-$version-1.x86_64.rpm" "$dist/"
+# --- end of the RPM package
+
+# --- FreeDOS package, as FDNPKG and FDIMPLES install it: 8.3 names,
+# Deflate, text in CR LF, the standard directories; the release's own
+# sources (HEAD) in SOURCES.ZIP, where long names may stay.
+fd=$stage/freedos
+mkdir -p "$fd/APPINFO" "$fd/BIN" "$fd/DOC/QUIBRAX" "$fd/SOURCE/QUIBRAX"
+crlf() { sed 's/\r$//; s/$/\r/'; }
+summary=$(sed -n 's/^set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "\(.*\)")$/\1/p' cmake/package-description.cmake)
+sed "s/@PROJECT_VERSION@/$version/g; s/@ENTERED_DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/; s/@SUMMARY@/${summary^}/" \
+    packaging/freedos/QUIBRAX.LSM.in | crlf > "$fd/APPINFO/QUIBRAX.LSM"
+cp "$stage/QUIBRAX.COM" "$fd/BIN/QUIBRAX.COM"
+sed "s/@PROJECT_VERSION@/$version/g" packaging/freedos/README.TXT.in | crlf > "$fd/DOC/QUIBRAX/README.TXT"
+crlf < LICENSE > "$fd/DOC/QUIBRAX/LICENSE.TXT"
+# git archive stamps every entry with the commit's time.
+git archive --format=zip -9 HEAD > "$fd/SOURCE/QUIBRAX/SOURCES.ZIP"
+settle "$fd"
+(cd "$fd" && find APPINFO BIN DOC SOURCE | sort | zip -q -X -9 -k "$dist/quibrax.zip" -@)
+# --- end of the FreeDOS package
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.rpm *.COM *.img *.zip > SHA256SUMS)
 cat "$dist/SHA256SUMS"

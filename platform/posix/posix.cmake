@@ -33,3 +33,8 @@ option(QUIBRAX_DEB "Make Debian's package with CPack" OFF)
 if(QUIBRAX_DEB)
   include(cmake/deb.cmake)
 endif()
+
+option(QUIBRAX_RPM "Make the RPM package with CPack" OFF)
+if(QUIBRAX_RPM)
+  include(cmake/rpm.cmake)
+endif()

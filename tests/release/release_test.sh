@@ -30,7 +30,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 7 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 7"
+[[ $(wc -l < "$dist/SHA256SUMS") == 9 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 9"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -135,6 +135,13 @@ for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (co
         fail "$zip: quibrax.exe carries a time stamp"
 done
 for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686/$f" || fail "the zips' $f differ"; done
+
+# --- The RPM package and the FreeDOS package, each by a script of its own.
+for check in rpm_test freedos_test; do
+    bash "$root/tests/release/$check.sh" "$dist" "$work" | sed "s/^/$check: /"
+    ((PIPESTATUS[0] == 0)) || fail "$check"
+done
+# --- end of the RPM and FreeDOS packages
 
 ((failures == 0)) && echo "all release checks passed"
 exit $((failures > 0))

@@ -1,0 +1,13 @@
+# What the Debian and the RPM package say about the program: written once
+# here, each package's own file formats it (CPack marks Debian's empty
+# lines with a dot).
+set(QUIBRAX_PACKAGE_CONTACT "Die Quibrax-Entwickler <quibrax@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "harmless April Fool's prank posing as a fractal archiver")
+set(QUIBRAX_PACKAGE_DESCRIPTION "Started in somebody else's directory, quibrax poses, in German, as beta
+${PROJECT_VERSION} of a fractal-based archiver (Fraktalbasiertes Archivierungssystem),
+announces that the directory is being compressed and lists its files one
+by one with a counter that climbs slowly to 119 %. After about an hour it
+reports an error that sends the victim to the note file LIESMICH.QBX,
+which holds nothing but the German April Fool's call.
+
+It compresses nothing, reads no file and touches no file but the note.")
