@@ -12,6 +12,8 @@ packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace 
           clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
           g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
           qemu-system-x86 linux-image-amd64 busybox-static cpio)
+# The release test asks man for the manual the package installs.
+packages+=(man-db)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

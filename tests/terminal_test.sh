@@ -6,12 +6,8 @@ quibrax=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_e2e_XXXXXX)
 socket=quibrax_e2e_$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-closing="FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX"
-note="April, April!  "
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # A directory of three ordinary files beside ones that must not be listed.
 make_directory() {
@@ -32,39 +28,8 @@ listing_order() {
     done)
 }
 
-# The screen the run leaves on an empty terminal of $2 lines.
-expected_screen() {
-    local dir=$1 height=$2 rows=() names=() i
-    mapfile -t names < <(listing_order "$dir")
-    local k=${#names[@]}
-    for ((i = 0; i < height; i++)); do rows[i]=""; done
-    put() { (($1 >= 0)) && rows[$1]=$2; }
-    if ((height > 25)); then
-        put 3 "Quibrax 0.80  (C) Die Quibrax-Entwickler"
-        put 4 "--------------------------------------- Fraktalbasiertes Archivierungssystem"
-        put 6 "Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!"
-        put 8 "Das Verzeichnis wird komprimiert."
-        put 10 "${names[0]}"
-        put 24 "                   119 %"
-        local over=""
-        for ((i = 1; i < k; i++)); do over="${names[i]}${over:${#names[i]}}"; done
-        put 25 "$over"
-        put 28 "$closing"
-    else
-        # The counter stands on the bottom line; every later line break scrolls.
-        local bottom=$((height - 1)) scrolls=$((k - 1 + 6))
-        put $((10 - scrolls)) "${names[0]}"
-        put $((bottom - scrolls)) "                   119 %"
-        for ((i = 1; i < k; i++)); do
-            put $((bottom - (k - 1 - i) - 6)) "$(printf '%-19s119 %%' "${names[i]}")"
-        done
-        put $((bottom - 2)) "$closing"
-    fi
-    printf '%s\n' "${rows[@]}"
-}
-
 run_in_terminal() {
-    local height=$1 dir="$work/t$1"
+    local height=$1 dir="$work/t$1" names
     make_directory "$dir"
     tmux -L "$socket" new-session -d -s "t$height" -x 80 -y "$height" \
         "cd '$dir' && LANG=C.UTF-8 faketime -f '+0 x3600' bash -c 'start=\$(date +%s); \"$quibrax\" extra arguments; rc=\$?; echo \$rc \$((\$(date +%s) - start)) > ../rc$height'; sleep 600"
@@ -75,9 +40,10 @@ run_in_terminal() {
     # The listing pass waits one hour of (sped-up) time, plus the cost of its
     # steps, which the speed-up multiplies too.
     ((seconds >= 3599 && seconds < 5400)) || fail "$height lines: the run took $seconds s, not about an hour"
-    diff <(expected_screen "$dir" "$height") <(tmux -L "$socket" capture-pane -p -t "t$height") \
+    mapfile -t names < <(listing_order "$dir")
+    diff <(expected_screen "$height" ü "${names[@]}") <(tmux -L "$socket" capture-pane -p -t "t$height") \
         > "$work/diff" || { fail "$height lines: screen differs (expected < > seen)"; cat "$work/diff"; }
-    [[ $(cat "$dir/LIESMICH.QBX") == "$note$note$note$note" ]] || fail "$height lines: note file"
+    [[ $(cat "$dir/LIESMICH.QBX") == "$(repeat 4)" ]] || fail "$height lines: note file"
 }
 
 for height in 25 50 24; do run_in_terminal "$height"; done
@@ -125,14 +91,9 @@ fi
 
 # Redirected: no escape sequences, the texts themselves; ü as the locale has it.
 expected_output() {
-    local dir=$1 u=$2 n steps=""
-    for ((i = 0; i < 120; i++)); do steps+="$i %   "; done
-    printf '\n\n\nQuibrax 0.80  (C) Die Quibrax-Entwickler\n'
-    printf -- '--------------------------------------- Fraktalbasiertes Archivierungssystem\n'
-    printf '\nDies ist eine BetaVersion und darf nur f%sr Vorf%shrzwecke verwendet werden!\n' "$u" "$u"
-    printf '\nDas Verzeichnis wird komprimiert.\n'
-    while IFS= read -r n; do printf '\n%s%s' "$n" "$steps"; done < <(listing_order "$dir")
-    printf '\n\n\n\nFEHLER! Bitte lesen Sie f%sr weitere Informationen die Datei LIESMICH.QBX\n\n' "$u"
+    local names
+    mapfile -t names < <(listing_order "$1")
+    redirected_output $'\n' "$2" "${names[@]}"
 }
 
 for locale in C.UTF-8:ü C:ue; do
@@ -141,7 +102,7 @@ for locale in C.UTF-8:ü C:ue; do
     (cd "$dir" && LC_ALL=${locale%%:*} timeout 20 "$quibrax" > ../out); rc=$?
     [[ $rc == 78 ]] || fail "redirected ($locale): exit status $rc"
     cmp -s <(expected_output "$dir" "${locale#*:}") "$work/out" || fail "redirected ($locale): output differs"
-    [[ $(cat "$dir/LIESMICH.QBX") == "$note$note$note" ]] || fail "redirected ($locale): note file"
+    [[ $(cat "$dir/LIESMICH.QBX") == "$(repeat 3)" ]] || fail "redirected ($locale): note file"
 done
 
 # A Latin-1 terminal: the u-umlaut is the byte 0xFC, a Latin-1 name shows as
@@ -177,5 +138,4 @@ mkdir -p "$work/none/sub" && touch "$work/none/.hidden"
 [[ ! -e "$work/none/LIESMICH.QBX" ]] || fail "no files: a note file was made"
 [[ $(cat "$work/out") == *"wird komprimiert." && $(cat "$work/out") != *FEHLER* ]] || fail "no files: output"
 
-((failures == 0)) && echo "all end-to-end checks passed"
-exit $((failures > 0))
+finish

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the DOSBox tests: run_dosbox DIR TIMEOUT AUTOEXEC_LINE... runs
 # DOSBox headless, without sound, at full speed, with the given autoexec
 # lines, keeping its configuration, home and log in DIR. Fails when DOSBox

@@ -2,18 +2,17 @@
 # The release as a user meets it. Built twice, from two clones at
 # different paths and times: the same SHA256SUMS. Then each artefact is
 # run: the Linux binaries in empty chroots (aarch64 through qemu), the
-# Debian package extracted, checked by lintian, installed and purged, the
-# floppy image in DOSBox, the zips' programs under Wine. Every listed file
-# is empty, so no run waits. Needs root (chroot, dpkg -i).
+# Debian package extracted, checked by lintian, installed into a scratch
+# root and purged there, the floppy image in DOSBox, the zips' programs
+# under Wine, the RPM and the FreeDOS package, the x86_64 program on the
+# Linux text console in QEMU. Every listed file is empty, so no run waits
+# but the console's. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-note="April, April!  "
-version=$(bash "$root/scripts/version.sh")
-closing="FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX"
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$root/tests/lib.sh"
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }
 
@@ -35,7 +34,7 @@ ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
 victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
-check_note() { [[ $(cat "$1/LIESMICH.QBX" 2>/dev/null) == "$note$note$note" ]] || fail "$2: note file '$(cat "$1/LIESMICH.QBX" 2>&1)'"; }
+check_note() { [[ $(cat "$1/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] || fail "$2: note file '$(cat "$1/LIESMICH.QBX" 2>&1)'"; }
 
 # Static binaries: in a chroot that holds nothing but the program (and
 # qemu for aarch64), the run lists the chroot's own two empty files.
@@ -66,7 +65,8 @@ bash "$root/tests/linux_console/console_test.sh" "$work/x86_64/quibrax-$version-
     "$root/build/linux-console.png" || fail "the Linux text console"
 
 # Debian's package: its files, lintian, the program from an extracted
-# tree, then installed and purged.
+# tree, then installed and purged in a scratch root, never in the
+# machine's own dpkg.
 deb=$dist/quibrax_${version}_amd64.deb
 expected="./usr/games/quibrax ./usr/share/doc/quibrax/changelog.gz ./usr/share/doc/quibrax/copyright ./usr/share/man/man6/quibrax.6.gz "
 [[ $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ') == "$expected" ]] ||
@@ -80,14 +80,32 @@ victim "$work/deb-run"
 (cd "$work/deb-run" && "$work/deb/usr/games/quibrax" > /dev/null); rc=$?
 [[ $rc == 78 ]] || fail "extracted package: exit status $rc"
 check_note "$work/deb-run" "extracted package"
-if dpkg -i "$deb" > "$work/dpkg.log" 2>&1; then
-    victim "$work/installed"
-    (cd "$work/installed" && /usr/games/quibrax > /dev/null); rc=$?
+# The scratch root's dpkg database knows only libc6, which the package
+# depends on, with the files of it the program loads, copied from the
+# machine. The log stays there too; --path-include undoes a machine's own
+# path-exclude (minimal images leave out the manuals).
+sysroot=$work/sysroot
+admin=$sysroot/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$sysroot/var/log"
+dpkg-query -W -f='Package: ${Package}\nStatus: install ok installed\nMaintainer: ${Maintainer}\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nDescription: ${Description}\n\n' \
+    libc6 > "$admin/status"
+mapfile -t libraries < <(ldd "$work/deb/usr/games/quibrax" | grep -o '/[^ ]*')
+cp --parents -L "${libraries[@]}" "$sysroot/"
+printf '%s\n' "${libraries[@]}" > "$admin/info/$(dpkg-query -W -f='${Package}:${Architecture}' libc6).list"
+dpkg=(dpkg --root="$sysroot" --log="$sysroot/var/log/dpkg.log" --path-include='*')
+if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
+    # The run lists the root's own two empty files.
+    victim "$sysroot"
+    env -i LANG=C.UTF-8 "$(command -v chroot)" "$sysroot" /usr/games/quibrax > "$work/installed.out"; rc=$?
     [[ $rc == 78 ]] || fail "installed package: exit status $rc"
-    check_note "$work/installed" "installed package"
-    man -w 6 quibrax > /dev/null 2>&1 || [[ -f /usr/share/man/man6/quibrax.6.gz ]] || fail "installed: no manual"
-    dpkg --purge quibrax > "$work/dpkg.log" 2>&1 || fail "purge failed"
-    [[ ! -e /usr/games/quibrax && ! -e /usr/share/doc/quibrax ]] || fail "purge left files behind"
+    check_note "$sysroot" "installed package"
+    manual=$sysroot/usr/share/man/man6/quibrax.6.gz
+    [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
+    MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
+    "${dpkg[@]}" --purge quibrax > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "purge failed"; }
+    [[ ! -e $sysroot/usr/games/quibrax && ! -e $sysroot/usr/share/doc/quibrax && ! -e $manual ]] ||
+        fail "purge left files behind"
+    dpkg-query --admindir="$admin" -W quibrax > /dev/null 2>&1 && fail "purged, the package is still known"
 else
     cat "$work/dpkg.log"; fail "dpkg -i failed"
 fi
@@ -113,7 +131,7 @@ source "$root/tests/dos/dosbox.sh"
 run_dosbox "$work/dos" 120 "imgmount a \"$work/dos/floppy.img\" -t floppy" "mount c \"$work/dos/C\"" \
     "mount d \"$work/dos/D\"" "call d:\\RUN.BAT" || fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/dos/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "floppy: exit status not 78"
-[[ $(cat "$work/dos/C/LIESMICH.QBX" 2>/dev/null) == "$note$note$note" ]] ||
+[[ $(cat "$work/dos/C/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] ||
     fail "floppy: note file '$(cat "$work/dos/C/LIESMICH.QBX" 2>&1)'"
 grep -qa $'f\x81r weitere' "$work/dos/D/OUT.TXT" 2>/dev/null || fail "floppy: no closing text in code page 437"
 
@@ -143,5 +161,4 @@ for check in rpm_test freedos_test; do
 done
 # --- end of the RPM and FreeDOS packages
 
-((failures == 0)) && echo "all release checks passed"
-exit $((failures > 0))
+finish
