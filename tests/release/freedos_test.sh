@@ -17,10 +17,10 @@ rm -rf "$work" && mkdir -p "$work/pkg"
 
 # Names and methods, as zipinfo lists them: every path 8.3 in capitals,
 # the standard layout, every file deflated.
-names=$(zipinfo -1 "$zip" | sort | tr '\n' ' ')
-[[ $names == "APPINFO/ APPINFO/QUIBRAX.LSM BIN/ BIN/QUIBRAX.COM DOC/ DOC/QUIBRAX/ DOC/QUIBRAX/LICENSE.TXT DOC/QUIBRAX/README.TXT SOURCE/ SOURCE/QUIBRAX/ SOURCE/QUIBRAX/SOURCES.ZIP " ]] ||
-    fail "the package holds $names"
-for name in $names; do
+listing=$(zipinfo -1 "$zip" | sort | tr '\n' ' ')
+[[ $listing == "APPINFO/ APPINFO/QUIBRAX.LSM BIN/ BIN/QUIBRAX.COM DOC/ DOC/QUIBRAX/ DOC/QUIBRAX/LICENSE.TXT DOC/QUIBRAX/README.TXT SOURCE/ SOURCE/QUIBRAX/ SOURCE/QUIBRAX/SOURCES.ZIP " ]] ||
+    fail "the package holds $listing"
+for name in $listing; do
     [[ $name =~ ^([A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?/)*([A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?)?$ ]] || fail "not 8.3: $name"
 done
 while read -r _ _ _ size _ _ method _ _ name; do
