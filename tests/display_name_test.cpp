@@ -4,6 +4,7 @@
 
 #include "platform/common/common_display_name.h"
 #include "platform/common/common_utf8.h"
+#include "platform/listing.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class DisplayName : public ::testing::TestWithParam<name_case> {};
 
 std::string shown(const char* name, uint16_t room = 80) {
     char out[80];
-    common_display_name(name, out, room, 19);
+    common_display_name(name, out, room, LISTING_NAME_COLUMNS);
     return out;
 }
 
@@ -90,16 +91,23 @@ TEST(DisplayWidth, ClassesCharacters) {
 
 namespace {
 
+// Each length and both sides of every boundary between two lengths.
 TEST(EncodeUtf8, WritesEachLength) {
     const struct {
         uint32_t character;
         const char* bytes;
-    } cases[] = {{'A', "A"}, {0xFC, "\xc3\xbc"}, {0x7FF, "\xdf\xbf"}, {0x4E2D, "\xe4\xb8\xad"},
-                 {0xFFFD, "\xef\xbf\xbd"}, {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
+    } cases[] = {{'A', "A"}, {0x7F, "\x7f"}, {0x80, "\xc2\x80"}, {0xFC, "\xc3\xbc"},
+                 {0x7FF, "\xdf\xbf"}, {0x800, "\xe0\xa0\x80"}, {0x4E2D, "\xe4\xb8\xad"},
+                 {0xFFFD, "\xef\xbf\xbd"}, {0xFFFF, "\xef\xbf\xbf"}, {0x10000, "\xf0\x90\x80\x80"},
+                 {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
     for (const auto& c : cases) {
-        char out[5] = {};
+        char out[5] = {'#', '#', '#', '#', '#'};
         int length = common_encode_utf8(c.character, out);
-        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << c.character;
+        ASSERT_TRUE(length >= 1 && length <= 4) << std::hex << c.character;
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << std::hex << c.character;
+        size_t after = static_cast<size_t>(5 - length);
+        EXPECT_EQ(std::string(out + length, after), std::string(after, '#'))
+            << "written past its length: " << std::hex << c.character;
     }
 }
 
