@@ -47,5 +47,22 @@ for target in posix dos win32 web; do
     ctest --preset "$target" -j "$jobs"
 done
 
+# The POSIX unit tests and the end-to-end run once more with AddressSanitizer
+# and UBSan (g++: clang's ASan runtime fights libfaketime). A report ends the
+# process that made it with a failure, and is kept in a file: any report, even
+# from a run whose status no test looks at, fails the run.
+reports=$PWD/build/posix-sanitize/reports
+rm -rf "$reports" && mkdir -p "$reports"
+cmake --preset posix-sanitize -DQUIBRAX_TESTS=ON
+cmake --build --preset posix-sanitize -j "$jobs"
+sanitized=0
+ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports \
+    ctest --preset posix-sanitize -j "$jobs" || sanitized=1
+if [[ -n $(find "$reports" -type f -size +0) ]]; then
+    find "$reports" -type f -size +0 -exec cat {} +
+    sanitized=1
+fi
+((sanitized == 0)) || { echo "FAIL: the sanitizers' run" >&2; exit 1; }
+
 # The release, made twice and compared, and every artefact run.
 bash tests/release/release_test.sh
