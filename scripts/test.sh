@@ -12,6 +12,8 @@ packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace 
           clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
           g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
           qemu-system-x86 linux-image-amd64 busybox-static cpio)
+# libFuzzer's and the sanitizers' runtimes for clang, which clang only recommends.
+packages+=(libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -63,6 +65,12 @@ if [[ -n $(find "$reports" -type f -size +0) ]]; then
     sanitized=1
 fi
 ((sanitized == 0)) || { echo "FAIL: the sanitizers' run" >&2; exit 1; }
+
+# The libFuzzer targets (clang), about 20 s each from their seeds in
+# tests/fuzz/corpus: an input that crashes one is kept there and fails the run.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j 2
 
 # The release, made twice and compared, and every artefact run.
 bash tests/release/release_test.sh

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/common/common_display_name.h"
 #include "platform/common/common_utf8.h"
@@ -12,20 +14,27 @@ struct name_case {
     const char* what;
     const char* name;
     const char* shown;
+    uint16_t out_size = 80;
+    uint8_t columns = LISTING_NAME_COLUMNS;
 };
 
 void PrintTo(const name_case& c, std::ostream* os) { *os << c.what; }
 
 class DisplayName : public ::testing::TestWithParam<name_case> {};
 
-std::string shown(const char* name, uint16_t room = 80) {
-    char out[80];
-    common_display_name(name, out, room, LISTING_NAME_COLUMNS);
-    return out;
+// The name as shown in an output of `room` bytes; what lies past them must
+// stay untouched.
+std::string shown(const char* name, uint16_t room = 80, uint8_t columns = LISTING_NAME_COLUMNS) {
+    const size_t guard = 64;
+    std::vector<char> out(room + guard, '#');
+    common_display_name(name, out.data(), room, columns);
+    EXPECT_EQ(std::string(out.data() + room, guard), std::string(guard, '#')) << "written past its room";
+    EXPECT_NE(std::memchr(out.data(), '\0', room), nullptr) << "not terminated inside its room";
+    return std::string(out.data(), strnlen(out.data(), room));
 }
 
 TEST_P(DisplayName, IsSafeAndFitsBeforeTheCounter) {
-    EXPECT_EQ(shown(GetParam().name), GetParam().shown);
+    EXPECT_EQ(shown(GetParam().name, GetParam().out_size, GetParam().columns), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"ten_rockets", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80",
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
-                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"}),
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"},
+        // No caller asks for less, but the result fits whatever is asked.
+        name_case{"one_byte_holds_only_the_terminator", "LONGNAME.TXT", "", 1},
+        name_case{"two_bytes_hold_the_mark", "LONGNAME.TXT", "~", 2},
+        name_case{"no_columns", "x.txt", "", 80, 0},
+        name_case{"no_columns_for_an_empty_name", "", "", 80, 0},
+        name_case{"one_column_holds_the_mark", "LONGNAME.TXT", "~", 80, 1},
+        name_case{"eight_columns_keep_a_short_extension", "LONGNAME.TXT", "LON~.TXT", 80, 8},
+        name_case{"narrow_keeps_an_extension_of_half", "longname.c", "lo~.c", 80, 5},
+        name_case{"narrow_drops_a_wider_extension", "a_very_long_name.jpeg", "a_ve~", 80, 5},
+        name_case{"wide_character_wider_than_what_is_left",
+                  "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87", "~", 80, 2}),
     [](const ::testing::TestParamInfo<name_case>& param) { return std::string(param.param.what); });
 
 TEST(DisplayName, AnOverlongStringOfMarksIsCutToTheRoom) {
