@@ -3,8 +3,8 @@
 #include <stdint.h>
 
 enum {
-    // A listed name is never wider than this, so it stays clear of
-    // anything printed from the next column on.
+    // A listed name is never wider than this; the run's counter stands in
+    // the next column (20), so the two never overlap.
     LISTING_NAME_COLUMNS = 19,
     // Room for a shown name in the console's character set, terminated.
     LISTING_NAME_BYTES = 80

@@ -14,6 +14,8 @@ packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace 
           qemu-system-x86 linux-image-amd64 busybox-static cpio)
 # The release test asks man for the manual the package installs.
 packages+=(man-db)
+# libFuzzer's and the sanitizers' runtimes for clang, which clang only recommends.
+packages+=(libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -53,6 +55,29 @@ done
 cmake --preset win32-i686 -DQUIBRAX_TESTS=ON
 cmake --build --preset win32-i686 -j "$jobs"
 ctest --preset win32-i686 -j "$jobs"
+
+# The POSIX unit tests and the end-to-end run once more with AddressSanitizer
+# and UBSan (g++: clang's ASan runtime fights libfaketime). A report ends the
+# process that made it with a failure, and is kept in a file: any report, even
+# from a run whose status no test looks at, fails the run.
+reports=$PWD/build/posix-sanitize/reports
+rm -rf "$reports" && mkdir -p "$reports"
+cmake --preset posix-sanitize -DQUIBRAX_TESTS=ON
+cmake --build --preset posix-sanitize -j "$jobs"
+sanitized=0
+ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports \
+    ctest --preset posix-sanitize -j "$jobs" || sanitized=1
+if [[ -n $(find "$reports" -type f -size +0) ]]; then
+    find "$reports" -type f -size +0 -exec cat {} +
+    sanitized=1
+fi
+((sanitized == 0)) || { echo "FAIL: the sanitizers' run" >&2; exit 1; }
+
+# The libFuzzer targets (clang), about 20 s each from their seeds in
+# tests/fuzz/corpus: an input that crashes one is kept there and fails the run.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j 2
 
 # The release, made twice and compared, and every artefact run.
 bash tests/release/release_test.sh

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/common/common_display_name.h"
 #include "platform/common/common_utf8.h"
+#include "platform/listing.h"
 
 namespace {
 
@@ -11,20 +14,27 @@ struct name_case {
     const char* what;
     const char* name;
     const char* shown;
+    uint16_t out_size = 80;
+    uint8_t columns = LISTING_NAME_COLUMNS;
 };
 
 void PrintTo(const name_case& c, std::ostream* os) { *os << c.what; }
 
 class DisplayName : public ::testing::TestWithParam<name_case> {};
 
-std::string shown(const char* name, uint16_t room = 80) {
-    char out[80];
-    common_display_name(name, out, room, 19);
-    return out;
+// The name as shown in an output of `room` bytes; what lies past them must
+// stay untouched.
+std::string shown(const char* name, uint16_t room = 80, uint8_t columns = LISTING_NAME_COLUMNS) {
+    const size_t guard = 64;
+    std::vector<char> out(room + guard, '#');
+    common_display_name(name, out.data(), room, columns);
+    EXPECT_EQ(std::string(out.data() + room, guard), std::string(guard, '#')) << "written past its room";
+    EXPECT_NE(std::memchr(out.data(), '\0', room), nullptr) << "not terminated inside its room";
+    return std::string(out.data(), strnlen(out.data(), room));
 }
 
 TEST_P(DisplayName, IsSafeAndFitsBeforeTheCounter) {
-    EXPECT_EQ(shown(GetParam().name), GetParam().shown);
+    EXPECT_EQ(shown(GetParam().name, GetParam().out_size, GetParam().columns), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"ten_rockets", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80",
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
-                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"}),
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"},
+        // No caller asks for less, but the result fits whatever is asked.
+        name_case{"one_byte_holds_only_the_terminator", "LONGNAME.TXT", "", 1},
+        name_case{"two_bytes_hold_the_mark", "LONGNAME.TXT", "~", 2},
+        name_case{"no_columns", "x.txt", "", 80, 0},
+        name_case{"no_columns_for_an_empty_name", "", "", 80, 0},
+        name_case{"one_column_holds_the_mark", "LONGNAME.TXT", "~", 80, 1},
+        name_case{"eight_columns_keep_a_short_extension", "LONGNAME.TXT", "LON~.TXT", 80, 8},
+        name_case{"narrow_keeps_an_extension_of_half", "longname.c", "lo~.c", 80, 5},
+        name_case{"narrow_drops_a_wider_extension", "a_very_long_name.jpeg", "a_ve~", 80, 5},
+        name_case{"wide_character_wider_than_what_is_left",
+                  "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87", "~", 80, 2}),
     [](const ::testing::TestParamInfo<name_case>& param) { return std::string(param.param.what); });
 
 TEST(DisplayName, AnOverlongStringOfMarksIsCutToTheRoom) {
@@ -90,16 +111,23 @@ TEST(DisplayWidth, ClassesCharacters) {
 
 namespace {
 
+// Each length and both sides of every boundary between two lengths.
 TEST(EncodeUtf8, WritesEachLength) {
     const struct {
         uint32_t character;
         const char* bytes;
-    } cases[] = {{'A', "A"}, {0xFC, "\xc3\xbc"}, {0x7FF, "\xdf\xbf"}, {0x4E2D, "\xe4\xb8\xad"},
-                 {0xFFFD, "\xef\xbf\xbd"}, {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
+    } cases[] = {{'A', "A"}, {0x7F, "\x7f"}, {0x80, "\xc2\x80"}, {0xFC, "\xc3\xbc"},
+                 {0x7FF, "\xdf\xbf"}, {0x800, "\xe0\xa0\x80"}, {0x4E2D, "\xe4\xb8\xad"},
+                 {0xFFFD, "\xef\xbf\xbd"}, {0xFFFF, "\xef\xbf\xbf"}, {0x10000, "\xf0\x90\x80\x80"},
+                 {0x1F600, "\xf0\x9f\x98\x80"}, {0x10FFFF, "\xf4\x8f\xbf\xbf"}};
     for (const auto& c : cases) {
-        char out[5] = {};
+        char out[5] = {'#', '#', '#', '#', '#'};
         int length = common_encode_utf8(c.character, out);
-        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << c.character;
+        ASSERT_TRUE(length >= 1 && length <= 4) << std::hex << c.character;
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.bytes) << std::hex << c.character;
+        size_t after = static_cast<size_t>(5 - length);
+        EXPECT_EQ(std::string(out + length, after), std::string(after, '#'))
+            << "written past its length: " << std::hex << c.character;
     }
 }
 

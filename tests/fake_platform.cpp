@@ -75,11 +75,14 @@ void console_place_cursor(uint8_t column, uint8_t line) {
     world.cursor_line = line - 1;
 }
 
-void wait_ms(uint16_t ms) { world.waits.push_back(ms); }
+void wait_ms(uint16_t ms) {
+    world.waits.push_back(ms);
+    world.output += "(" + std::to_string(ms) + ")";
+}
 
 int list_first(const char* pattern, uint8_t attributes, listing_entry* entry) {
-    world.pattern_seen = pattern;
-    world.attributes_seen = attributes;
+    world.patterns_seen.push_back(pattern);
+    world.attributes_seen.push_back(attributes);
     if (world.before_pass) world.before_pass(world.passes);
     ++world.passes;
     next_index = 0;
@@ -118,6 +121,7 @@ note_file note_make(const char* name) {
 }
 
 void note_write(note_file file, const char* bytes, uint16_t count) {
+    world.output += "{" + std::string(bytes, count) + "}";
     if (file == NOTE_NONE) return;
     fake_file* f = find_file("LIESMICH.QBX");
     f->contents.append(bytes, count);

@@ -24,15 +24,17 @@ struct fake_world {
     std::vector<std::string> screen;
     int cursor_column = 0;  // from 0
     int cursor_line = 0;    // from 0
-    std::string output;     // every byte printed, cursor moves as "<c,l>"
+    // Every byte printed, cursor moves as "<c,l>", and among them what else
+    // the run did: note writes as "{text}", waits as "(ms)".
+    std::string output;
 
     // Directory and listing
     std::vector<fake_file> directory;
     int passes = 0;
     std::vector<int> fail_after;                 // per pass: entries before a failure
     std::function<void(int pass)> before_pass;   // runs as a pass begins
-    std::string pattern_seen;
-    int attributes_seen = -1;
+    std::vector<std::string> patterns_seen;  // per pass
+    std::vector<int> attributes_seen;        // per pass
 
     // Note file
     int note_makes = 0;

@@ -89,4 +89,38 @@ TEST(Pacer, AfterAStopThePaceStartsAnew) {
     EXPECT_TRUE(asked.empty());
 }
 
+// A wait that comes late by a given time, after one that kept its pace:
+// up to the late limit the time is made up by the waits after it; beyond
+// it the pace starts anew. Each wait's sleeps are looked at on their own.
+struct late_case {
+    const char* what;
+    int64_t late_us;
+    std::vector<std::vector<int64_t>> asked;  // per wait of 100 ms, the sleeps it asks
+};
+
+void PrintTo(const late_case& c, std::ostream* os) { *os << c.what; }
+
+class LateWait : public ::testing::TestWithParam<late_case> {};
+
+TEST_P(LateWait, IsMadeUpOrStartsThePaceAnew) {
+    const late_case& c = GetParam();
+    start(nullptr);
+    wait_ms(100);
+    now_us += c.late_us;
+    for (size_t i = 0; i < c.asked.size(); ++i) {
+        asked.clear();
+        wait_ms(100);
+        EXPECT_EQ(asked, c.asked[i]) << "wait " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limit, LateWait,
+    ::testing::Values(
+        late_case{"on_time", 0, {{100000}, {100000}}},
+        late_case{"just_inside_the_limit_is_made_up", 249999, {{}, {}, {50001}, {100000}}},
+        late_case{"at_the_limit_is_made_up", 250000, {{}, {}, {50000}, {100000}}},
+        late_case{"just_past_the_limit_starts_anew", 250001, {{100000}, {100000}, {100000}}}),
+    [](const ::testing::TestParamInfo<late_case>& param) { return std::string(param.param.what); });
+
 }  // namespace

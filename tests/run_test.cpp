@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/listing.h"
 #include "run/run.h"
 #include "run/share.h"
 #include "tests/fake_platform.h"
@@ -78,12 +79,19 @@ TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
     three_files(25);
     ASSERT_EQ(quibrax_run(), 78);
 
-    std::string steps;
-    for (int k = 0; k < 120; ++k) steps += "<20,25>" + std::to_string(k) + " %   ";
-    EXPECT_EQ(world.output, BANNER + "\nA.TXT" + steps + "\nB.TXT" + steps + "\nC.TXT" + steps +
-                                "\nLIESMICH.QBX" + steps + CLOSING);
-    EXPECT_EQ(world.pattern_seen, "*.*");
-    EXPECT_EQ(world.attributes_seen, 0);
+    // Each file's turn: its name, then its note text, then its steps, each
+    // a wait before the counter is placed and shown.
+    auto turn = [](const std::string& name, int share) {
+        std::string text = "\n" + name + "{" + NOTE + "}";
+        for (int k = 0; k < 120; ++k)
+            text += "(" + std::to_string(share) + ")<20,25>" + std::to_string(k) + " %   ";
+        return text;
+    };
+    EXPECT_EQ(world.output, BANNER + turn("A.TXT", 7500) + turn("B.TXT", 22500) + turn("C.TXT", 0) +
+                                turn("LIESMICH.QBX", 0) + CLOSING);
+    // Both passes ask for every ordinary file.
+    EXPECT_EQ(world.patterns_seen, std::vector<std::string>({"*.*", "*.*"}));
+    EXPECT_EQ(world.attributes_seen, std::vector<int>({0, 0}));
 
     // The note file, made in the run, is listed too: four copies, no break.
     const fake_file* note = find_file("LIESMICH.QBX");
@@ -96,6 +104,18 @@ TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
     // 100 and 300 of 400 bytes; the note file, which grew to 45 bytes,
     // finds the budget spent.
     EXPECT_EQ(world.waits, steps_of({7500, 22500, 0, 0}));
+}
+
+// The widest name a listing may give fills the columns before the counter,
+// which overwrites none of it.
+TEST(Run, TheWidestNameEndsRightBeforeTheCounter) {
+    reset_world(25);
+    const std::string widest(LISTING_NAME_COLUMNS, 'W');
+    world.directory = {file("A.TXT", 1), file(widest, 1)};
+    ASSERT_EQ(quibrax_run(), 78);
+    std::vector<std::string> screen = screen_text();
+    EXPECT_EQ(screen[17], widest + "119 %");
+    EXPECT_NE(world.output.find("<20,25>"), std::string::npos);
 }
 
 // What a run leaves, for directories that differ from the plain case.

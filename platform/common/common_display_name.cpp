@@ -98,6 +98,7 @@ int common_display_width(uint32_t c) {
 }
 
 void common_display_name(const char* text, char* out, uint16_t out_size, uint8_t columns) {
+    if (out_size == 0) return;  // no room even for the terminator
     const unsigned char* name = reinterpret_cast<const unsigned char*>(text);
     uint16_t room = static_cast<uint16_t>(out_size - 1);  // the terminator
 
@@ -123,9 +124,16 @@ void common_display_name(const char* text, char* out, uint16_t out_size, uint8_t
         return;
     }
 
+    // Shortened, the name needs a column and a byte for the "~".
+    if (columns == 0 || room == 0) {
+        out[0] = '\0';
+        return;
+    }
+    // The extension is kept where it takes at most half the columns and a
+    // quarter of the room: the start keeps a part of its own.
     int extension_width = dot ? width - width_at_dot : 0;
     int extension_bytes = dot ? bytes - bytes_at_dot : 0;
-    if (extension_width > EXTENSION_COLUMNS || extension_bytes > room / 4) {
+    if (extension_width > EXTENSION_COLUMNS || extension_width > columns / 2 || extension_bytes > room / 4) {
         dot = 0;
         extension_width = extension_bytes = 0;
     }

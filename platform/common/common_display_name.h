@@ -12,5 +12,7 @@ int common_display_width(uint32_t character);
 // bytes) in a form that is safe to print: control characters, characters
 // that steer the text direction and bytes that are not valid UTF-8 become
 // "?". A name wider than `columns`, or too long for `out`, keeps its start
-// and its extension with "~" between, as DOS shortens long names.
+// and its extension with "~" between, as DOS shortens long names. Whatever
+// `out_size` (from 1) and `columns`, the result is terminated inside `out`
+// and no wider than `columns`; it is empty where not even the "~" fits.
 void common_display_name(const char* name, char* out, uint16_t out_size, uint8_t columns);

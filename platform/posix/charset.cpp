@@ -26,12 +26,14 @@ charset by_name(const char* name, size_t length) {
 
 // Asked each time: both are lookups, not system calls.
 charset terminal_charset() {
-    const char* codeset = nl_langinfo(CODESET);
+    return charset_of_locale(nl_langinfo(CODESET), setlocale(LC_CTYPE, nullptr));
+}
+
+charset charset_of_locale(const char* codeset, const char* locale) {
     charset set = by_name(codeset, strlen(codeset));
     if (set != CHARSET_UTF8) return set;
     // musl calls every locale but C UTF-8; the locale's own name, as in
     // "de_DE.ISO-8859-1@euro", tells what the terminal really is.
-    const char* locale = setlocale(LC_CTYPE, nullptr);
     const char* dot = locale ? strchr(locale, '.') : nullptr;
     if (!dot) return set;
     ++dot;

@@ -8,3 +8,7 @@ enum charset {
 };
 
 charset terminal_charset();
+
+// The same, from what the locale tells: its codeset (nl_langinfo) and its
+// name (setlocale), which may be null.
+charset charset_of_locale(const char* codeset, const char* locale);
