@@ -11,11 +11,10 @@ packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace 
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
           clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
           g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
-          qemu-system-x86 linux-image-amd64 busybox-static cpio)
-# The release test asks man for the manual the package installs.
-packages+=(man-db)
-# libFuzzer's and the sanitizers' runtimes for clang, which clang only recommends.
-packages+=(libclang-rt-14-dev)
+          qemu-system-x86 linux-image-amd64 busybox-static cpio
+          man-db libclang-rt-14-dev)
+# man-db: the release test asks man for the manual the package installs;
+# libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
