@@ -6,9 +6,9 @@
 #include "platform/dos/io_port.h"
 
 enum : uint8_t {
-    PIT_OUTPUT = 0x80,           // status: the output pin, which raises IRQ 0 going high
-    PIT_STATUS_FIELDS = 0x77,    // status: null count, access, mode (less its don't-care bit), BCD
-    PIT_BIOS_SETUP = 0x36,       // both bytes, mode 3 (square wave), binary, count loaded
+    PIT_OUTPUT = 0x80,         // status: the output pin, which raises IRQ 0 going high
+    PIT_STATUS_FIELDS = 0x77,  // status: null count, access, mode (less its don't-care bit), BCD
+    PIT_BIOS_SETUP = 0x36,     // both bytes, mode 3 (square wave), binary, count loaded
 };
 
 // The count; the status in *status.

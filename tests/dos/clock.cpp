@@ -12,10 +12,10 @@
 #include "platform/common/common_pacer.h"
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/cpu_interrupts.h"
-#include "platform/dos/pit_count.h"
 #include "platform/dos/dos_close.h"
 #include "platform/dos/dos_create.h"
 #include "platform/dos/dos_write.h"
+#include "platform/dos/pit_count.h"
 #include "platform/wait.h"
 #include "tests/dos/number.h"
 
