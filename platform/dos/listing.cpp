@@ -14,7 +14,12 @@ const int NAME_AT = 30;
 int deliver(bool failed, listing_entry* entry) {
     if (failed) return 1;
     int i = 0;
-    for (; i < 12 && record[NAME_AT + i] != 0; ++i) entry->name[i] = static_cast<char>(record[NAME_AT + i]);
+    for (; i < 12 && record[NAME_AT + i] != 0; ++i) {
+        // A name from a host directory can hold control bytes, which the
+        // console (as ANSI.SYS) would act on.
+        uint8_t c = record[NAME_AT + i];
+        entry->name[i] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
     // DOSBox gives a name without extension a trailing point; DOS does not.
     if (i > 0 && entry->name[i - 1] == '.') --i;
     entry->name[i] = '\0';

@@ -135,12 +135,13 @@ for row in "${cases[@]}"; do
 done
 mdir -i "$img" ::NOTEDIR/LIESMICH.QBX > /dev/null 2>&1 || fail "NOTEDIR: the directory is gone"
 
-# The wait against the BIOS tick (54.925 ms), which it never ends before:
-# 20,000 ms end on the first tick past 364.13, 1,000 ms past 18.2.
+# The wait against the BIOS tick (54.925 ms), which it never ends before;
+# its clock is finer than the tick: 20,000 ms end between the 364th and
+# the 365th tick, 1,000 ms between the 18th and the 19th.
 read -r long one zero < <(get BIN/TIMER.TXT | tr -d '\r')
 echo "wait: 20 x 1000 ms = ${long:-?} ticks, 1000 x 1 ms = ${one:-?} ticks, 40 x 0 ms = ${zero:-?} ticks"
-((${long:-0} >= 365 && ${long:-0} <= 366)) || fail "20 x 1000 ms took ${long:-?} ticks, not 365"
-((${one:-0} >= 19 && ${one:-0} <= 20)) || fail "1000 x 1 ms took ${one:-?} ticks, not 19"
+((${long:-0} == 364)) || fail "20 x 1000 ms took ${long:-?} ticks, not 364"
+((${one:-0} == 18)) || fail "1000 x 1 ms took ${one:-?} ticks, not 18"
 ((${zero:-1} == 0)) || fail "40 x 0 ms took ${zero:-?} ticks"
 
 # The timed run: 120 steps of each share, the shares of 3,000 and 1,500
