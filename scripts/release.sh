@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes every release artefact in dist/, reproducibly (the same sources
 # give the same bytes, whatever the path or the time): static Linux
-# binaries for x86_64 and aarch64, Debian's package, the DOS program and a
-# floppy image holding it, Windows zips for x86_64 and i686, and
-# SHA256SUMS over them all.
+# binaries for x86_64 and aarch64, the Debian package and the RPM, the DOS
+# program, a floppy image holding it and the FreeDOS package, Windows zips
+# for x86_64 and i686, and SHA256SUMS over them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,7 +18,8 @@ stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
-for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-dos release-win32 release-win32-i686; do
+for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-rpm release-dos release-win32 \
+              release-win32-i686; do
     cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
         { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
 done
@@ -61,11 +62,8 @@ for build in release-win32:x86_64 release-win32-i686:i686; do
     (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
 done
 
-# --- RPM package (Fedora, openSUSE): the program in /usr/bin. Made by CPack.
-cmake --workflow --preset release-rpm --fresh > "$stage/release-rpm.log" 2>&1 ||
-    { cat "$stage/release-rpm.log"; echo "release: release-rpm failed" >&2; exit 1; }
+# The RPM (Fedora, openSUSE): the program in /usr/bin. Made by CPack.
 cp "build/release-rpm/quibrax-$version-1.x86_64.rpm" "$dist/"
-# --- end of the RPM package
 
 # --- FreeDOS package, as FDNPKG and FDIMPLES install it: 8.3 names,
 # Deflate, text in CR LF, the standard directories; the release's own
