@@ -2,7 +2,8 @@
 # Makes every release artefact in dist/, reproducibly (the same sources
 # give the same bytes, whatever the path or the time): static Linux
 # binaries for x86_64 and aarch64, Debian's package, the DOS program and a
-# floppy image holding it, a Windows zip, and SHA256SUMS over them all.
+# floppy image holding it, a Windows zip, the page as a zipped site and as
+# one file, and SHA256SUMS over them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -58,5 +59,14 @@ cp LICENSE "$win/LICENSE.txt"
 settle "$win"
 (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
 
-(cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip > SHA256SUMS)
+# The page: the site as built, for any static host (index.html at the
+# zip's top), and the whole page as one file for a stick or a mail.
+web=$root/build/release-web
+{ cmake --preset web -B "$web" -DQUIBRAX_WEB_SITE="$web/site" --fresh && cmake --build "$web"; } \
+    > "$stage/release-web.log" 2>&1 || { cat "$stage/release-web.log"; echo "release: web failed" >&2; exit 1; }
+settle "$web/site"
+(cd "$web/site" && find . -type f | sed 's|^\./||' | sort | zip -q -X -9 "$dist/quibrax-$version-web.zip" -@)
+cp "$web/quibrax-$version.html" "$dist/"
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.COM *.img *.zip *.html > SHA256SUMS)
 cat "$dist/SHA256SUMS"

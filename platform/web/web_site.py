@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Puts the page together as static files, ready to be served, into an
-emptied OUTPUT_DIR: the page's own files with the version filled in, the two
-modules, the PC font as WOFF2 with its licence beside it, the icons, and the
-service worker's list of every file of the site.
+emptied OUTPUT_DIR: the page's own files with the version filled in and
+their comments left out (a visit loads the code, not its explanation), the
+two modules, the PC font as WOFF2 with its licence beside it, the icons,
+and the service worker's list of every file of the site.
 
 Usage: web_site.py VERSION WEB_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
 """
 import os
+import re
 import shutil
 import sys
 
@@ -18,6 +20,25 @@ ICON_SIZES = (32, 192, 512)  # the tab's, and the two the manifest gives
 TEXT = (".html", ".css", ".js", ".webmanifest")
 
 
+def without_comments(name, text):
+    """Drops the lines that are only a // comment (in scripts, outside a
+    template string) and every /* */ comment (in the style)."""
+    if name.endswith(".css"):
+        if re.search(r"[\"'][^\"'\n]*/\*", text):
+            raise SystemExit(f"{name}: a comment's start in a quoted string")
+        return re.sub(r"[ \t]*/\*.*?\*/[ \t]*\n?", "", text, flags=re.S)
+    if not name.endswith(".js"):
+        return text
+    kept, in_template = [], False
+    for line in text.splitlines(keepends=True):
+        if not in_template and line.lstrip().startswith("//"):
+            continue
+        if len(re.findall(r"(?<!\\)`", line)) % 2:
+            in_template = not in_template
+        kept.append(line)
+    return "".join(kept)
+
+
 def main(version, web_dir, font, licence, out, modules):
     if os.path.exists(out):
         shutil.rmtree(out)
@@ -27,7 +48,7 @@ def main(version, web_dir, font, licence, out, modules):
         if not name.endswith(TEXT):
             continue
         with open(os.path.join(web_dir, name), encoding="utf-8") as f:
-            text = f.read().replace("@PROJECT_VERSION@", version)
+            text = without_comments(name, f.read().replace("@PROJECT_VERSION@", version))
         with open(os.path.join(out, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
     for module in modules:

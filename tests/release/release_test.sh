@@ -3,8 +3,9 @@
 # different paths and times: the same SHA256SUMS. Then each artefact is
 # run: the Linux binaries in empty chroots (aarch64 through qemu), the
 # Debian package extracted, checked by lintian, installed and purged, the
-# floppy image in DOSBox, the zip's program under Wine. Every listed file
-# is empty, so no run waits. Needs root (chroot, dpkg -i).
+# floppy image in DOSBox, the zip's program under Wine, the page's zip
+# served and its single file from file:// in Chromium and Firefox. Every
+# listed file is empty, so no run waits. Needs root (chroot, dpkg -i).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
@@ -30,7 +31,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 6 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 6"
+[[ $(wc -l < "$dist/SHA256SUMS") == 8 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 8"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -59,6 +60,15 @@ for arch in x86_64 aarch64; do
     env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
 done
+
+# The page: the zip unpacked and served, with the page's own tests on what
+# it holds (offline after one visit included), and the single file opened
+# from file:// in Chromium and Firefox ESR, run on a real folder.
+mkdir -p "$work/web" && (cd "$work/web" && unzip -q "$dist/quibrax-$version-web.zip")
+[[ -f $work/web/index.html && -f $work/web/sw.js ]] || fail "the web zip holds $(cd "$work/web" && find . -type f | tr '\n' ' ')"
+(cd "$root/tests/web" && QUIBRAX_WEB_SITE=$work/web QUIBRAX_SINGLE_FILE=$dist/quibrax-$version.html node --test \
+    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js \
+    > "$work/web.log" 2>&1) || { cat "$work/web.log"; fail "the page from the release"; }
 
 # Debian's package: its files, lintian, the program from an extracted
 # tree, then installed and purged.
