@@ -7,6 +7,7 @@ and the service worker's list of every file of the site.
 
 Usage: web_site.py VERSION WEB_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
 """
+import hashlib
 import os
 import re
 import shutil
@@ -61,15 +62,21 @@ def main(version, web_dir, font, licence, out, modules):
             f.write(web_icons.png(pixels, size // web_icons.CELL_HEIGHT))
 
     # The service worker keeps every file, and the page's address itself.
-    files = ["./"] + sorted(os.path.relpath(os.path.join(d, n), out).replace(os.sep, "/")
-                            for d, _, names in os.walk(out) for n in names)
+    # It carries the site's digest: a build that changes any file, even
+    # under the same version, installs it anew and so refreshes its cache.
+    files = sorted(os.path.relpath(os.path.join(d, n), out).replace(os.sep, "/")
+                   for d, _, names in os.walk(out) for n in names)
+    digest = hashlib.sha256()
+    for name in files:
+        with open(os.path.join(out, name), "rb") as f:
+            digest.update(name.encode() + b"\0" + f.read())
     worker = os.path.join(out, "sw.js")
     with open(worker, encoding="utf-8") as f:
         text = f.read()
     if "@SITE_FILES@" not in text:
         sys.exit("sw.js: no @SITE_FILES@ to fill in")
     with open(worker, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text.replace("@SITE_FILES@", " ".join(files)))
+        f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + files)))
 
 
 if __name__ == "__main__":
