@@ -48,7 +48,7 @@ def data_url(path):
 
 def bundle(site, entry):
     """The modules reachable from `entry`, joined, each after those it imports."""
-    order, state, declared = [], {}, {}
+    order, state, declared, exported = [], {}, {}, {}
 
     def visit(name, via):
         if state.get(name) == "done":
@@ -79,7 +79,6 @@ def bundle(site, entry):
         order.append((name, EXPORT.sub("", rest)))
         state[name] = "done"
 
-    exported = {}
     visit(entry, "the page")
     return "".join(f"// {name}\n{text}" for name, text in order)
 
