@@ -13,14 +13,17 @@ const FROM_A_FILE = `Als Datei geöffnet läuft nur quibrax-${version}.html, son
 const NOT_SECURE = `Über http geht es nur auf 127.0.0.1: bitte https oder quibrax-${version}.html nehmen.`;
 const siteFile = pathToFileURL(join(site, "index.html")).href;
 
-// A name of another machine, to Chromium's eyes: its resolver is told to
-// find it on this one, where our server is.
+// A name of another machine, to the browsers' eyes: their resolvers are
+// told to find it on this one, where our server is.
 const LAN_HOST = "pc-im-buero.lan";
 
 let server, browsers;
 before(async () => {
   server = await serve();
-  browsers = { chromium: await chromium([`--host-resolver-rules=MAP ${LAN_HOST} 127.0.0.1`]), firefox: await firefox() };
+  browsers = {
+    chromium: await chromium([`--host-resolver-rules=MAP ${LAN_HOST} 127.0.0.1`]),
+    firefox: await firefox({ "network.dns.localDomains": LAN_HOST }),
+  };
 });
 after(async () => {
   for (const b of Object.values(browsers ?? {})) await b?.close();
@@ -51,6 +54,8 @@ describe("the start screen, by where the page is opened", () => {
     { browser: "chromium", where: "the site's files from file://", url: () => siteFile, line: FROM_A_FILE },
     { browser: "firefox", where: "the site's files from file://", url: () => siteFile, line: "" },
     { browser: "chromium", where: "http from another machine", url: () => `http://${LAN_HOST}:${server.port}/`,
+      line: NOT_SECURE },
+    { browser: "firefox", where: "http from another machine", url: () => `http://${LAN_HOST}:${server.port}/`,
       line: NOT_SECURE },
     { browser: "chromium", where: "http on 127.0.0.1", url: () => server.url, line: "" },
     { browser: "firefox", where: "http on 127.0.0.1", url: () => server.url, line: "" },
