@@ -1,10 +1,11 @@
 // The page's figures: the modules' sizes, what the name display and its
-// width tables add, the whole page without the font, and the pacing of the
-// wait in headless Chromium beside a naive setTimeout per step.
+// width tables add, the whole page without the font, the site with it,
+// the single file, and the pacing of the wait in headless Chromium beside
+// a naive setTimeout per step.
 // Usage, after `cmake --build --preset web`: node bench/web_bench.mjs
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { chromium, serve, site } from "../tests/web/harness.js";
+import { chromium, serve, site, version } from "../tests/web/harness.js";
 
 const root = new URL("..", import.meta.url).pathname;
 
@@ -42,6 +43,11 @@ const page = filesBelow(site).filter((f) => !f.includes("/fonts/")).reduce((sum,
 console.log(`quibrax.wasm ${plain} bytes, quibrax.async.wasm ${asyncified} bytes (limit 8192)`);
 console.log(`name display with its width tables, as compiled: ${display.code} bytes of code, ${display.data} of tables`);
 console.log(`the whole page without the font: ${page} bytes (limit 32768)`);
+// The font's licence text stays beside it but is not what a visit loads.
+const withFont = filesBelow(site).filter((f) => !f.endsWith("/LICENSE.txt")).reduce((sum, f) => sum + statSync(f).size, 0);
+const single = statSync(process.env.QUIBRAX_SINGLE_FILE || join(root, `build/web-cmake/quibrax-${version}.html`)).size;
+console.log(`the site with its font, its licence text aside: ${withFont} bytes (limit 49152)`);
+console.log(`the single file quibrax-${version}.html: ${single} bytes (limit 65536)`);
 
 const server = await serve();
 const browser = await chromium();

@@ -3,7 +3,8 @@
 # give the same bytes, whatever the path or the time): static Linux
 # binaries for x86_64 and aarch64, the Debian package and the RPM, the DOS
 # program, a floppy image holding it and the FreeDOS package, Windows zips
-# for x86_64 and i686, and SHA256SUMS over them all.
+# for x86_64 and i686, the page as a zipped site and as one file, and
+# SHA256SUMS over them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -83,5 +84,15 @@ settle "$fd"
 (cd "$fd" && find APPINFO BIN DOC SOURCE | sort | zip -q -X -9 -k "$dist/quibrax.zip" -@)
 # --- end of the FreeDOS package
 
-(cd "$dist" && sha256sum -- *.tar.gz *.deb *.rpm *.COM *.img *.zip > SHA256SUMS)
+
+# The page: the site as built, for any static host (index.html at the
+# zip's top), and the whole page as one file for a stick or a mail.
+web=$root/build/release-web
+{ cmake --preset web -B "$web" -DQUIBRAX_WEB_SITE="$web/site" --fresh && cmake --build "$web"; } \
+    > "$stage/release-web.log" 2>&1 || { cat "$stage/release-web.log"; echo "release: web failed" >&2; exit 1; }
+settle "$web/site"
+(cd "$web/site" && find . -type f | sed 's|^\./||' | sort | zip -q -X -9 "$dist/quibrax-$version-web.zip" -@)
+cp "$web/quibrax-$version.html" "$dist/"
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.rpm *.COM *.img *.zip *.html > SHA256SUMS)
 cat "$dist/SHA256SUMS"

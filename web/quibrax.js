@@ -1,6 +1,7 @@
 // Loads the run (WebAssembly) and gives it its platform: the screen, the
 // clock and sleep, the folder and the note file. With JSPI the plain module
 // suspends on the page's promises; without it the asyncified one does.
+import { assetBytes } from "./assets.js";
 import { render, screenCharacterWidth, screenPlaceCursor, screenPrint } from "./screen.js";
 
 export const hasJspi = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
@@ -31,8 +32,7 @@ export function sleepUs(us) {
 }
 
 async function load(file) {
-  const response = await fetch(new URL(file, import.meta.url));
-  return WebAssembly.compile(await response.arrayBuffer());
+  return WebAssembly.compile(await assetBytes(file));
 }
 
 // Runs the module with the folder `folder` (folder.js). `engine` is

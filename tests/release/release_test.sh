@@ -4,9 +4,10 @@
 # run: the Linux binaries in empty chroots (aarch64 through qemu), the
 # Debian package extracted, checked by lintian, installed into a scratch
 # root and purged there, the floppy image in DOSBox, the zips' programs
-# under Wine, the RPM and the FreeDOS package, the x86_64 program on the
-# Linux text console in QEMU. Every listed file is empty, so no run waits
-# but the console's. Needs root (chroot).
+# under Wine, the RPM and the FreeDOS package, the page's zip served and
+# its single file from file:// in Chromium and Firefox, the x86_64 program
+# on the Linux text console in QEMU. Every listed file is empty, so no run
+# waits but the console's. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
@@ -29,7 +30,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 9 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 9"
+[[ $(wc -l < "$dist/SHA256SUMS") == 11 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 11"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -63,6 +64,16 @@ done
 # QEMU; its screenshot goes to build/.
 bash "$root/tests/linux_console/console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
     "$root/build/linux-console.png" || fail "the Linux text console"
+
+# The page: the zip unpacked and served, with the page's own tests on what
+# it holds (offline after one visit included), and the single file opened
+# from file:// in Chromium and Firefox ESR, run on a real folder.
+mkdir -p "$work/web" && (cd "$work/web" && unzip -q "$dist/quibrax-$version-web.zip")
+[[ -f $work/web/index.html && -f $work/web/sw.js ]] || fail "the web zip holds $(cd "$work/web" && find . -type f | tr '\n' ' ')"
+(cd "$root/tests/web" && QUIBRAX_WEB_SITE=$work/web QUIBRAX_SINGLE_FILE=$dist/quibrax-$version.html node --test \
+    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js \
+    > "$work/web.log" 2>&1) || { cat "$work/web.log"; fail "the page from the release"; }
+echo "the page from the release: $(grep -E '^# (pass|fail) ' "$work/web.log" | tr '\n' ' ')"
 
 # Debian's package: its files, lintian, the program from an extracted
 # tree, then installed and purged in a scratch root, never in the

@@ -10,6 +10,8 @@ import puppeteer from "puppeteer-core";
 
 const here = new URL(".", import.meta.url).pathname;
 export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web"));
+// The version, as project() says it.
+export const version = readFileSync(join(here, "../../CMakeLists.txt"), "utf8").match(/project\(quibrax VERSION ([0-9.]+)/)[1];
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -17,6 +19,9 @@ const TYPES = {
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".ttf": "font/ttf",
+  ".woff2": "font/woff2",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
   ".txt": "text/plain; charset=utf-8",
 };
 
@@ -36,7 +41,12 @@ export async function serve() {
     }
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  // Closed, it ends the connections the browser keeps open too: gone.
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
+    close: () => { server.close(); server.closeAllConnections(); },
+  };
 }
 
 function firstThere(...paths) {
@@ -44,10 +54,11 @@ function firstThere(...paths) {
 }
 
 // Chromium's executable itself, not Debian's wrapper script.
-export async function chromium() {
+// `extra`: more of its command line.
+export async function chromium(extra = []) {
   const profile = mkdtempSync(join(tmpdir(), "quibrax-chromium-"));
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--mute-audio"];
+                "--disable-component-update", "--disable-sync", "--mute-audio", ...extra];
   // Chromium will not start as root with its sandbox.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({
@@ -61,12 +72,13 @@ export async function chromium() {
   return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
 
-export async function firefox() {
+// `prefs`: more of its preferences.
+export async function firefox(prefs = {}) {
   const browser = await puppeteer.launch({
     browser: "firefox",
     executablePath: firstThere(process.env.FIREFOX, "/usr/lib/firefox-esr/firefox-esr"),
     headless: true,
-    extraPrefsFirefox: { "network.proxy.type": 0, "browser.shell.checkDefaultBrowser": false },
+    extraPrefsFirefox: { "network.proxy.type": 0, "browser.shell.checkDefaultBrowser": false, ...prefs },
   });
   return { browser, close: () => browser.close() };
 }

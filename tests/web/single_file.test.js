@@ -1,0 +1,117 @@
+// The page as one file, as a prankster carries it on a stick: opened from
+// file:// in Chromium and Firefox ESR, asking for nothing but itself, a run
+// on a real folder through the folder input, and the note offered as a
+// download that lands on the disk. QUIBRAX_SINGLE_FILE names the file (the
+// release's, or the web build's own).
+import { after, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium, firefox, version } from "./harness.js";
+
+const here = new URL(".", import.meta.url).pathname;
+const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
+const NOTE = "April, April!  ";
+const CLOSING = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
+
+const scratch = mkdtempSync(join(tmpdir(), "quibrax-single-"));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+// Alone on the stick: nothing beside it to fetch.
+mkdirSync(join(scratch, "stick"));
+const file = join(scratch, "stick", basename(built));
+copyFileSync(built, file);
+const url = pathToFileURL(file).href;
+
+// The victim's folder: two empty files, one hidden, one in a subfolder.
+function victim(name) {
+  const folder = join(scratch, name, "Daten");
+  mkdirSync(join(folder, "Unterordner"), { recursive: true });
+  for (const f of ["EINS.TXT", "ZWEI.DAT", ".versteckt", "Unterordner/TIEF.TXT"]) writeFileSync(join(folder, f), "");
+  return folder;
+}
+
+async function waitForFile(path, ms = 20000) {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (existsSync(path)) return readFileSync(path, "utf8");
+  return null;
+}
+
+// Opens the file, hands the folder to the input as its dialog would, and
+// plays on as the victim: a further button the start screen may show then
+// is pressed, and after the closing text a key. Gives what the page asked for, the
+// start screen's line and the screen at the end.
+async function play(page, pick) {
+  const requests = [];
+  page.on("request", (r) => requests.push(r.url()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.quibrax);
+  const refusal = await page.$eval("#refusal", (p) => (p.hidden ? "" : p.textContent));
+  await pick(await page.$("#folder-input"));
+  await page.waitForFunction(() => {
+    for (const b of document.querySelectorAll("#start button:not(#pick)")) if (b.checkVisibility()) b.click();
+    return (window.quibrax.screenLines()[22] || "").startsWith("FEHLER");
+  }, { timeout: 60000, polling: 200 });
+  await page.keyboard.press("Enter");
+  return { requests, refusal, screen: await page.evaluate(() => window.quibrax.screenLines()) };
+}
+
+function expectCarried(requests) {
+  const elsewhere = requests.filter((r) => r !== url && !r.startsWith("data:"));
+  assert.deepEqual(elsewhere, [], "the single file asked for more than itself");
+}
+
+describe("the single file from file://", () => {
+  test("Chromium: runs on the folder picked in the input, the note lands in the downloads", async () => {
+    const folder = victim("chromium");
+    const downloads = join(scratch, "chromium-downloads");
+    mkdirSync(downloads);
+    const browser = await chromium();
+    try {
+      const page = await browser.browser.newPage();
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      // As in a browser without the directory picker: the folder input.
+      await page.evaluateOnNewDocument(() => { delete window.showDirectoryPicker; });
+      const { requests, refusal, screen } = await play(page, (input) => input.uploadFile(folder));
+      expectCarried(requests);
+      assert.equal(refusal, "");
+      assert.equal(screen[22], CLOSING);
+      const names = screen.join("\n");
+      for (const name of ["EINS.TXT", "ZWEI.DAT", "LIESMICH.QBX"]) assert.ok(names.includes(name), names);
+      assert.ok(!names.includes("TIEF.TXT") && !names.includes(".versteckt"), names);
+      assert.equal(await waitForFile(join(downloads, "LIESMICH.QBX")), NOTE.repeat(3));
+      assert.equal(existsSync(join(folder, "LIESMICH.QBX")), false);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  // Firefox's driver hands an input files, not folders: the folder's own
+  // files, as its dialog gives them.
+  test("Firefox ESR: runs on the folder's files in the input, the note lands in the downloads", async () => {
+    const folder = victim("firefox");
+    const downloads = join(scratch, "firefox-downloads");
+    mkdirSync(downloads);
+    const browser = await firefox({
+      "browser.download.folderList": 2,
+      "browser.download.dir": downloads,
+      "browser.download.useDownloadDir": true,
+      "browser.download.always_ask_before_handling_new_types": false,
+      "browser.download.alwaysOpenPanel": false,
+    });
+    try {
+      const page = await browser.browser.newPage();
+      const { requests, refusal, screen } = await play(page, (input) =>
+        input.uploadFile(...["EINS.TXT", "ZWEI.DAT", ".versteckt"].map((f) => join(folder, f))));
+      expectCarried(requests);
+      assert.equal(refusal, "");
+      assert.equal(screen[22], CLOSING);
+      assert.ok(!screen.join("\n").includes(".versteckt"));
+      assert.equal(await waitForFile(join(downloads, "LIESMICH.QBX")), NOTE.repeat(3));
+    } finally {
+      await browser.close();
+    }
+  });
+});

@@ -1,0 +1,75 @@
+// The single file's builder on small sites of its own: the modules joined
+// in the order their imports need, and a clear refusal for what joining
+// would break or what the file could not carry.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+const builder = new URL("../../platform/web/web_single_file.py", import.meta.url).pathname;
+const PAGE = '<html><head><link rel="stylesheet" href="style.css">\n<script type="module" src="main.js"></script>\n' +
+             "</head><body>BODY</body></html>\n";
+
+// Builds the single file of a site of `files` (name: text); gives the
+// builder's exit status, what it said and the file.
+function build(files) {
+  const dir = mkdtempSync(join(tmpdir(), "quibrax-builder-"));
+  try {
+    const all = { "index.html": PAGE.replace("BODY", ""), "style.css": "p { color: #aaa; }\n", ...files };
+    for (const [name, text] of Object.entries(all)) {
+      mkdirSync(join(dir, name, ".."), { recursive: true });
+      writeFileSync(join(dir, name), text);
+    }
+    const out = join(dir, "single.html");
+    const run = spawnSync(process.env.PYTHON || "/usr/bin/python3", [builder, dir, out], { encoding: "utf8" });
+    return { status: run.status, said: run.stderr, page: run.status === 0 ? readFileSync(out, "utf8") : null };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test("the modules joined after what each imports, without import or export", () => {
+  const { status, page } = build({
+    "main.js": 'import { a } from "./a.js";\nimport { b, B } from "./lib/b.js";\nconsole.log(a(), b, B);\n',
+    "a.js": 'import { b } from "./lib/b.js";\nexport function a() { return b + 1; }\n',
+    "lib/b.js": "export let b = 1;\nexport const B = 2;\nexport class Unused {}\n",
+    "quibrax.wasm": "\0asm",
+  });
+  assert.equal(status, 0);
+  const script = page.slice(page.indexOf('<script type="module">'), page.indexOf("</script>"));
+  const at = (text) => script.indexOf(text);
+  assert.ok(at("let b = 1") > 0 && at("let b = 1") < at("function a()") && at("function a()") < at("console.log"), script);
+  assert.doesNotMatch(script, /\bimport\b|\bexport\b/);
+  assert.equal(script.match(/let b = 1/g).length, 1);
+  assert.match(page, /<style>\np \{ color: #aaa; \}\n<\/style>/);
+  assert.match(page, /<script type="application\/octet-stream" id="asset:quibrax.wasm">AGFzbQ==<\/script>/);
+});
+
+const refused = [
+  ["a default export", { "main.js": "export default 1;\n" }, /other than the plain named ones/],
+  ["a namespace import", { "main.js": 'import * as a from "./a.js";\n', "a.js": "export const x = 1;\n" },
+   /other than the plain named ones/],
+  ["a dynamic import", { "main.js": 'const m = import("./a.js");\n' }, /other than the plain named ones/],
+  ["an export list", { "main.js": "const x = 1;\nexport { x };\n" }, /other than the plain named ones/],
+  ["a renamed import", { "main.js": 'import { x as y } from "./a.js";\n', "a.js": "export const x = 1;\n" },
+   /imports x as y/],
+  ["a name not exported", { "main.js": 'import { y } from "./a.js";\n', "a.js": "export const x = 1;\nconst y = 2;\n" },
+   /imports y/],
+  ["one name in two modules", { "main.js": 'import { x } from "./a.js";\nfunction helper() {}\n',
+                                "a.js": "export const x = 1;\nfunction helper() {}\n" }, /helper is declared in both/],
+  ["an import cycle", { "main.js": 'import { x } from "./a.js";\nexport const y = 1;\n',
+                        "a.js": 'import { y } from "./main.js";\nexport const x = 1;\n' }, /cycle/],
+  ["a module that is not there", { "main.js": 'import { x } from "./gone.js";\n' }, /not in the site/],
+  ["a file it cannot carry", { "main.js": "", "index.html": PAGE.replace("BODY", '<img src="bild.gif">') },
+   /still refers to bild.gif/],
+  ["text that ends the inline script", { "main.js": 'const s = "</script>";\n' }, /end an inline script/],
+];
+for (const [what, files, why] of refused) {
+  test(`refused: ${what}`, () => {
+    const { status, said } = build(files);
+    assert.notEqual(status, 0);
+    assert.match(said, why);
+  });
+}
