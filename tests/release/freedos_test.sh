@@ -67,22 +67,8 @@ mformat -C -f 1440 -i "$img" :: && mcopy -s -i "$img" "$pkg"/* :: && mmd -i "$im
     : > "$work/empty" && mcopy -i "$img" "$work/empty" ::LETTERS/A.TXT && mcopy -i "$img" "$work/empty" ::LETTERS/B.TXT ||
     fail "making the FAT image"
 mkdir -p "$work/D"
-{
-    echo '@echo off'
-    echo 'set PATH=C:\BIN'
-    echo 'c:'
-    echo 'cd \LETTERS'
-    echo 'QUIBRAX > d:\OUT.TXT'
-    echo 'if errorlevel 79 goto other'
-    echo 'if errorlevel 78 goto done'
-    echo ':other'
-    echo 'echo other> d:\RC.TXT'
-    echo 'goto end'
-    echo ':done'
-    echo 'echo 78> d:\RC.TXT'
-    echo ':end'
-} | sed 's/$/\r/' > "$work/D/RUN.BAT"
 source "$root/tests/dos/dosbox.sh"
+write_run_bat "$work/D/RUN.BAT" 'set PATH=C:\BIN' 'c:' 'cd \LETTERS' 'QUIBRAX > d:\OUT.TXT'
 run_dosbox "$work" 120 "imgmount c \"$img\" -t floppy" "mount d \"$work/D\"" "call d:\\RUN.BAT" ||
     fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "from BIN: exit status not 78"

@@ -124,21 +124,10 @@ fi
 # The floppy image in DOSBox: A: is the floppy, C: the victim's directory.
 victim "$work/dos/C"
 mkdir -p "$work/dos/D"
-{
-    echo '@echo off'
-    echo 'c:'
-    echo 'a:\QUIBRAX.COM > d:\OUT.TXT'
-    echo 'if errorlevel 79 goto other'
-    echo 'if errorlevel 78 goto done'
-    echo ':other'
-    echo 'echo other> d:\RC.TXT'
-    echo 'goto end'
-    echo ':done'
-    echo 'echo 78> d:\RC.TXT'
-    echo ':end'
-} | sed 's/$/\r/' > "$work/dos/D/RUN.BAT"
-cp "$dist/quibrax-$version-dos-1440k.img" "$work/dos/floppy.img"
+# shellcheck source=SCRIPTDIR/../dos/dosbox.sh
 source "$root/tests/dos/dosbox.sh"
+write_run_bat "$work/dos/D/RUN.BAT" 'c:' 'a:\QUIBRAX.COM > d:\OUT.TXT'
+cp "$dist/quibrax-$version-dos-1440k.img" "$work/dos/floppy.img"
 run_dosbox "$work/dos" 120 "imgmount a \"$work/dos/floppy.img\" -t floppy" "mount c \"$work/dos/C\"" \
     "mount d \"$work/dos/D\"" "call d:\\RUN.BAT" || fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/dos/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "floppy: exit status not 78"
