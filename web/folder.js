@@ -1,7 +1,8 @@
 // The folder the run works on, as the run's listing and note file need it.
 // Two kinds, with the same five calls:
 // - a folder picked with the File System Access API: listed afresh each
-//   pass, the note written into it, each copy saved when it is written;
+//   pass, the note written into it; the copies written since the last
+//   save are saved at each sleep of the run and at its end;
 // - the files of a folder input (webkitdirectory), where the API is
 //   missing: names and sizes only; the note is held here and offered as a
 //   download at the end.
@@ -12,12 +13,16 @@ function ordinary(name) {
   return !name.startsWith(".") && !name.endsWith(".crswap");
 }
 
+function totalLength(chunks) {
+  return chunks.reduce((n, b) => n + b.length, 0);
+}
+
 export function pickedFolder(directory) {
   let handles = [];
   let next = 0;
-  const notes = [];
+  let note = null;  // the note's handle, once made
+  let unsaved = [];  // its copies written since the last save
   return {
-    kind: "folder",
     async listFirst() {
       handles = [];
       next = 0;
@@ -35,7 +40,9 @@ export function pickedFolder(directory) {
         const handle = handles[next++];
         try {
           const file = await handle.getFile();
-          return { name: handle.name, size: file.size };
+          // The note counts every copy written, saved or not.
+          const held = note && handle.name === note.name ? totalLength(unsaved) : 0;
+          return { name: handle.name, size: file.size + held };
         } catch {
           // Gone since the pass began: simply not there.
         }
@@ -49,26 +56,31 @@ export function pickedFolder(directory) {
         const handle = await directory.getFileHandle(name, { create: true });
         const stream = await handle.createWritable({ keepExistingData: false });
         await stream.close();
-        notes.push(handle);
-        return notes.length - 1;
+        note = handle;
+        return 0;
       } catch {
         return -1;
       }
     },
-    // Each copy is saved at the file's current end at once, so a tab closed
-    // mid-run leaves the copies written so far.
-    async noteWrite(note, bytes) {
-      const handle = notes[note];
+    // Held until the next save: one save per sleep, not one per copy, lets
+    // a folder of empty files pass at once.
+    noteWrite(_, bytes) {
+      unsaved.push(bytes);
+    },
+    // The copies held so far, at the file's current end.
+    async noteSave() {
+      if (unsaved.length === 0) return;
+      const data = new Blob(unsaved);
+      unsaved = [];
       try {
-        const size = (await handle.getFile()).size;
-        const stream = await handle.createWritable({ keepExistingData: true });
-        await stream.write({ type: "write", position: size, data: bytes });
+        const size = (await note.getFile()).size;
+        const stream = await note.createWritable({ keepExistingData: true });
+        await stream.write({ type: "write", position: size, data });
         await stream.close();
       } catch {
         // A full disk keeps what could be written.
       }
     },
-    async noteClose() {},
     download: null,
   };
 }
@@ -79,8 +91,8 @@ export function inputFolder(files) {
   let pass = [];
   let next = 0;
   let note = null;  // the note's copies, once made
-  const folder = {
-    kind: "input",
+  const noteSize = () => totalLength(note);
+  return {
     async listFirst() {
       pass = top.map((f) => ({ name: f.name, size: () => f.size }));
       // The note is a file of the folder once it is made: an old one is
@@ -102,10 +114,10 @@ export function inputFolder(files) {
       note = [];
       return 0;
     },
-    async noteWrite(_, bytes) {
+    noteWrite(_, bytes) {
       note.push(bytes);
     },
-    async noteClose() {},
+    noteSave() {},
     // The note, offered as a download named like the note file.
     download() {
       if (!note) return null;
@@ -119,6 +131,4 @@ export function inputFolder(files) {
       return link;
     },
   };
-  const noteSize = () => note.reduce((n, b) => n + b.length, 0);
-  return folder;
 }

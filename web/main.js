@@ -2,12 +2,14 @@
 // full screen, a wake lock for the hour, and the run on the PC screen.
 import { inputFolder, pickedFolder } from "./folder.js";
 import { runQuibrax } from "./quibrax.js";
-import { render, screenLines, screenStart } from "./screen.js";
+import { textScreen } from "./screen.js";
 
-const screen = document.getElementById("screen");
 const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
 const input = document.getElementById("folder-input");
+const pcScreen = textScreen(document.getElementById("screen"));
+let running = false;
+let wakeLock = null;
 
 function fit() {
   const scale = Math.min(innerWidth / 640, innerHeight / 400);
@@ -17,7 +19,6 @@ addEventListener("resize", fit);
 fit();
 
 // The victim's screen must not blank during the hour.
-let wakeLock = null;
 async function keepAwake() {
   try {
     wakeLock = await navigator.wakeLock?.request("screen");
@@ -29,7 +30,23 @@ document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "visible" && running) keepAwake();
 });
 
-let running = false;
+function fullScreen() {
+  if (document.fullscreenElement) return;
+  document.documentElement.requestFullscreen?.().catch(() => {});
+}
+
+// The note of a folder input waits for the victim's first key or click
+// after the end: the browser's download panel then comes as an answer to
+// it, not by itself over the closing text.
+function offerAtFirstTouch(download) {
+  const offer = () => {
+    removeEventListener("keydown", offer, true);
+    removeEventListener("pointerdown", offer, true);
+    download();
+  };
+  addEventListener("keydown", offer, true);
+  addEventListener("pointerdown", offer, true);
+}
 
 // Runs on `source`: a FileSystemDirectoryHandle or the files of a folder
 // input. Gives the exit status.
@@ -38,21 +55,21 @@ async function start(source, engine) {
   running = true;
   document.body.classList.add("running");
   startScreen.hidden = true;
-  screen.hidden = false;
-  screenStart(screen);
+  document.getElementById("screen").hidden = false;
   const picked = typeof FileSystemHandle !== "undefined" && source instanceof FileSystemHandle;
   const folder = picked ? pickedFolder(source) : inputFolder(source);
   keepAwake();
-  const status = await runQuibrax(folder, engine);
-  render();
-  folder.download?.();
+  const status = await runQuibrax(folder, pcScreen, engine);
+  pcScreen.render();
+  if (folder.download) offerAtFirstTouch(folder.download);
   return status;
 }
 
-function fullScreen() {
-  document.documentElement.requestFullscreen?.().catch(() => {});
-}
-
+// With the picker the page stays in the click's gesture through the
+// picker and the browser's question, and asks for full screen after them.
+// A folder input's answer comes as an event that is no gesture (Firefox
+// refuses full screen there): full screen is asked for on the click, before
+// its dialog opens, and left again if the dialog is cancelled.
 pick.addEventListener("click", async () => {
   if (typeof window.showDirectoryPicker === "function") {
     let directory;
@@ -64,8 +81,12 @@ pick.addEventListener("click", async () => {
     fullScreen();
     start(directory);
   } else {
+    fullScreen();
     input.click();
   }
+});
+input.addEventListener("cancel", () => {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
 });
 input.addEventListener("change", () => {
   if (input.files.length === 0) return;
@@ -76,4 +97,4 @@ input.addEventListener("change", () => {
 // How the tests come in: they hand over a folder of the origin private
 // file system, or files, as the picker or the input would; and they read
 // the screen. `engine` forces "jspi" or "asyncify".
-window.quibrax = { start, screenLines };
+window.quibrax = { start, screenLines: () => pcScreen.lines() };

@@ -3,10 +3,20 @@
 # which imports may suspend. The page, its scripts and the PC font go
 # beside them into QUIBRAX_WEB_SITE, ready to be served as static files.
 set(QUIBRAX_WEB_SITE ${PROJECT_BINARY_DIR}/site CACHE PATH "Where the page is put together")
-set(QUIBRAX_WEB_SUSPENDING
-    quibrax.sleep_us quibrax.list_first quibrax.list_next quibrax.note_make quibrax.note_write
-    quibrax.note_close)
-list(JOIN QUIBRAX_WEB_SUSPENDING "," suspending)
+
+# The imports that may suspend, as imports.h declares them.
+set(imports_h ${PROJECT_SOURCE_DIR}/platform/web/imports.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${imports_h})
+file(STRINGS ${imports_h} suspending_lines REGEX "^QUIBRAX_SUSPENDING\\(\"[a-z_]+\"\\)")
+set(suspending "")
+foreach(line IN LISTS suspending_lines)
+  string(REGEX REPLACE "^QUIBRAX_SUSPENDING\\(\"([a-z_]+)\"\\).*" "quibrax.\\1" import "${line}")
+  list(APPEND suspending ${import})
+endforeach()
+if(NOT suspending)
+  message(FATAL_ERROR "No suspending import found in ${imports_h}")
+endif()
+list(JOIN suspending "," suspending)
 
 add_executable(quibrax_wasm
   platform/web/console.cpp

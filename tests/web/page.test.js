@@ -3,7 +3,8 @@
 // would, with JSPI and with asyncify.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, startRun } from "./harness.js";
+import { chromium, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, screenText, serve,
+         startRun } from "./harness.js";
 
 const NOTE = "April, April!  ";
 const BANNER_END = "Das Verzeichnis wird komprimiert.";
@@ -40,19 +41,37 @@ test("before the run: one German start screen with the button to pick the folder
   assert.equal(await page.evaluate(async () => (await document.fonts.load('16px "IBM VGA 8x16"')).length), 1);
 });
 
+const FOLDER = [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }, { name: "DREI" }, { name: ".versteckt" },
+                { name: "sub", directory: true }];
+
 for (const engine of ["jspi", "asyncify"]) {
   describe(`a full run (${engine})`, () => {
-    test("leaves the 25-line screen of every back end and one note text per listed file", async () => {
+    // An old note is cut first and listed once where the folder has it
+    // (its 3 MB make every other share 0).
+    for (const [what, entries] of [["without a note", FOLDER],
+                                   ["with an old note", [...FOLDER, { name: "LIESMICH.QBX", size: 3_000_000 }]]]) {
+      test(`${what}: the 25-line screen of every back end and one note text per listed file`, async () => {
+        await freshPage();
+        await fillFolder(page, "full", entries);
+        const { status } = await startRun(page, "full", engine);
+        assert.equal(status, 78);
+        const state = await folderState(page, "full");
+        const names = listed(state);
+        assert.deepEqual([...names].sort(), ["DREI", "EINS.TXT", "LIESMICH.QBX", "ZWEI.DAT"]);
+        assert.deepEqual(await screenText(page), expectedScreen(names));
+        assert.equal(state.note, NOTE.repeat(4));
+      });
+    }
+
+    test("names as macOS writes them: each mark joins its letter, the counter stays at column 20", async () => {
       await freshPage();
-      await fillFolder(page, "full", [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }, { name: "DREI" },
-                                      { name: ".versteckt" }, { name: "sub", directory: true }]);
-      const { status } = await startRun(page, "full", engine);
+      await fillFolder(page, "decomposed", DECOMPOSED.map(({ name }) => ({ name })));
+      const { status } = await startRun(page, "decomposed", engine);
       assert.equal(status, 78);
-      const state = await folderState(page, "full");
-      const names = listed(state);
-      assert.deepEqual([...names].sort(), ["DREI", "EINS.TXT", "LIESMICH.QBX", "ZWEI.DAT"]);
+      const shown = Object.fromEntries(DECOMPOSED.map((d) => [d.name, d.shown]));
+      const names = listed(await folderState(page, "decomposed")).map((n) => shown[n] || n);
       assert.deepEqual(await screenText(page), expectedScreen(names));
-      assert.equal(state.note, NOTE.repeat(4));
+      assert.deepEqual(await counterColumns(page), new Array(names.length).fill(19));
     });
   });
 }
