@@ -7,6 +7,7 @@ import { textScreen } from "./screen.js";
 const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
 const input = document.getElementById("folder-input");
+const go = document.getElementById("go");
 const pcScreen = textScreen(document.getElementById("screen"));
 let running = false;
 let wakeLock = null;
@@ -30,9 +31,16 @@ document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "visible" && running) keepAwake();
 });
 
-function fullScreen() {
-  if (document.fullscreenElement) return;
-  document.documentElement.requestFullscreen?.().catch(() => {});
+// Whether the page is full screen now, or cannot be: a browser without
+// full screen just runs.
+async function fullScreen() {
+  if (document.fullscreenElement || !document.documentElement.requestFullscreen) return true;
+  try {
+    await document.documentElement.requestFullscreen();
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // The note of a folder input waits for the victim's first key or click
@@ -67,9 +75,9 @@ async function start(source, engine) {
 
 // With the picker the page stays in the click's gesture through the
 // picker and the browser's question, and asks for full screen after them.
-// A folder input's answer comes as an event that is no gesture (Firefox
-// refuses full screen there): full screen is asked for on the click, before
-// its dialog opens, and left again if the dialog is cancelled.
+// A folder input's answer comes as an event that is no gesture: where the
+// browser then refuses full screen (Firefox, which also opens no dialog
+// once the page is full screen), a second button takes the victim's click.
 pick.addEventListener("click", async () => {
   if (typeof window.showDirectoryPicker === "function") {
     let directory;
@@ -81,17 +89,23 @@ pick.addEventListener("click", async () => {
     fullScreen();
     start(directory);
   } else {
-    fullScreen();
     input.click();
   }
 });
-input.addEventListener("cancel", () => {
-  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-});
-input.addEventListener("change", () => {
-  if (input.files.length === 0) return;
-  fullScreen();
-  start(input.files);
+input.addEventListener("change", async () => {
+  const files = [...input.files];
+  if (files.length === 0) return;
+  if (await fullScreen()) {
+    start(files);
+    return;
+  }
+  pick.hidden = true;
+  go.hidden = false;
+  go.focus();
+  go.addEventListener("click", async () => {
+    await fullScreen();
+    start(files);
+  }, { once: true });
 });
 
 // How the tests come in: they hand over a folder of the origin private

@@ -3,7 +3,7 @@
 // offered as a download named LIESMICH.QBX. In Debian's Firefox ESR.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { expectedScreen, firefox, serve } from "./harness.js";
+import { counterColumns, DECOMPOSED, expectedScreen, firefox, serve } from "./harness.js";
 
 let server, browser, page;
 before(async () => {
@@ -58,3 +58,23 @@ for (const { what, files, names } of [
     assert.equal(link.note, "April, April!  ".repeat(4));
   });
 }
+
+// Names as macOS writes them, and names the browser hands over empty or
+// could not read (a lone surrogate comes as U+FFFD): "?", never blanks.
+test("in Firefox too: each mark joins its letter, an empty or unreadable name shows as ?", async () => {
+  await page.reload();
+  await page.waitForFunction(() => window.quibrax);
+  const names = [...DECOMPOSED.map((d) => d.name), "", "a\uD800b.txt"];
+  const screen = await page.evaluate(async (names) => {
+    const files = names.map((name) => {
+      const f = new File([], name);
+      Object.defineProperty(f, "webkitRelativePath", { value: `Daten/${name}` });
+      return f;
+    });
+    await window.quibrax.start(files);
+    return window.quibrax.screenLines();
+  }, names);
+  const shown = [...DECOMPOSED.map((d) => d.shown), "?", "a?b.txt", "LIESMICH.QBX"];
+  assert.deepEqual(screen.map((l) => l.normalize("NFC")), expectedScreen(shown).map((l) => l.normalize("NFC")));
+  assert.deepEqual(await counterColumns(page), new Array(shown.length).fill(19));
+});

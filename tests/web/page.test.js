@@ -141,3 +141,38 @@ test("the button: the picked folder, full screen, a wake lock for the hour, then
   assert.equal((await folderState(tab, "clicked")).note, NOTE.repeat(2));
   await tab.close();
 });
+
+// Without the picker (as on plain http from another machine) the folder
+// input answers with an event that is no gesture, and Chromium refuses full
+// screen there: a second German button takes the victim's click, and the
+// run goes full screen without a mouse pointer. Until that click the page
+// is driven as script, not as a gesture (puppeteer's own evaluate is one).
+test("the folder input where full screen is refused on its answer: the second button", async () => {
+  const tab = await browser.browser.newPage();
+  await tab.evaluateOnNewDocument(() => { delete window.showDirectoryPicker; });
+  await tab.goto(server.url);
+  const cdp = await tab.createCDPSession();
+  const script = async (f) => {
+    const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+      expression: `(${f})()`, awaitPromise: true, returnByValue: true, userGesture: false });
+    assert.equal(exceptionDetails, undefined);
+    return result.value;
+  };
+  while (!(await script(() => !!window.quibrax))) await new Promise((r) => setTimeout(r, 50));
+  await script(() => {
+    const files = new DataTransfer();
+    files.items.add(new File([], "EINS.TXT"));
+    const input = document.getElementById("folder-input");
+    input.files = files.files;
+    input.dispatchEvent(new Event("change"));
+  });
+  while (await script(() => document.getElementById("go").hidden)) await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(await script(() => [navigator.userActivation.hasBeenActive, document.fullscreenElement,
+                                       document.getElementById("pick").hidden, document.getElementById("go").textContent]),
+                   [false, null, true, "Komprimieren"]);
+  await tab.click("#go");
+  await tab.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"));
+  assert.equal(await tab.evaluate(() => document.fullscreenElement === document.documentElement), true);
+  assert.equal(await tab.$eval("#screen", (s) => getComputedStyle(s).cursor), "none");
+  await tab.close();
+});
