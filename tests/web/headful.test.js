@@ -37,7 +37,7 @@ const missing = ["Xvfb", "xauth", "xdotool", ...(root ? ["runuser", "useradd"] :
 const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth xdotool)` : false;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-let work, display, xauthority, xvfb, server, uid, gid;
+let work, display, xauthority, server, uid, gid;
 const started = [];  // the process groups this test started
 
 // As root, a normal user of our own (made once); else the user we are.
@@ -62,9 +62,6 @@ function ownedDirectory(path) {
 }
 
 const xEnv = () => ({ ...process.env, DISPLAY: display, XAUTHORITY: xauthority });
-function shot(name) {
-  if (process.env.SHOTS) execFileSync("python3", ["/tmp/webpage_shot.py", `/tmp/webpage_x/${name}.png`, String(WIDTH), String(HEIGHT)], { env: xEnv() });
-}
 function xdotool(...args) {
   return execFileSync("xdotool", args, { env: xEnv() }).toString().trim();
 }
@@ -85,7 +82,6 @@ async function startXvfb() {
     for (let i = 0; i < 50 && !exited; ++i) {
       try {
         execFileSync("xdotool", ["getdisplaygeometry"], { env: xEnv(), stdio: "ignore" });
-        xvfb = child;
         started.push(child);
         return;
       } catch {
@@ -256,14 +252,13 @@ describe("headful, as a prankster plays it", { skip }, () => {
       const page = await pageOf(browser);
       const before = windows();
       await clickOn(page, "#pick");
-      shot("c1");
       const dialog = await newWindow(before, "Chromium's folder dialog");
-      // A user takes a while in the dialog; the page's gesture must outlast it.
+      // A user takes a while in the dialog, longer than a gesture lasts (5 s):
+      // full screen must come all the same.
       await sleep(6000);
       await chooseFolderIn(dialog);
       await answerYes();
       const state = await midRun(page);
-      shot("c2");
       assert.deepEqual(state, { fullScreen: true, covered: true, chrome: [0, 0], pointer: "none" });
       const lines = await theEnd(page);
       assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
@@ -278,13 +273,13 @@ describe("headful, as a prankster plays it", { skip }, () => {
     }
   });
 
-  test("Firefox ESR: its folder dialog and question, the second button, full screen, the download at a key",
+  test("Firefox ESR: its folder dialog and question, full screen, the download at the first key",
        async () => {
     const { home } = makeHome("firefox");
     const profile = ownedDirectory(join(work, "firefox-profile"));
-    // A first start's pages and bars would stand over the page. Watching
-    // changes no preference: the ones the remote agent would set for
-    // automation let full screen come without a gesture.
+    // A first start's pages and bars would stand over the page; the
+    // remote agent's own preferences for automation stay out: the browser
+    // is a user's.
     writeFileSync(join(profile, "user.js"), [
       ["browser.shell.checkDefaultBrowser", false], ["browser.startup.homepage_override.mstone", "ignore"],
       ["startup.homepage_welcome_url", ""], ["browser.aboutwelcome.enabled", false],
@@ -308,16 +303,12 @@ describe("headful, as a prankster plays it", { skip }, () => {
       const page = await pageOf(browser);
       const before = windows();
       await clickOn(page, "#pick");
-      shot("f1");
       const dialog = await newWindow(before, "Firefox's folder dialog");
-      shot("f2");
-      // A user takes a while in the dialog: the click's gesture (5 s in
-      // Firefox) is over when the folder comes.
+      // As long in the dialog: the click's gesture is over when the folder
+      // comes.
       await sleep(6000);
       await chooseFolderIn(dialog);
-      shot("f3");
       await answerYes();
-      shot("f4");
       // Firefox lets the folder's answer ask for full screen; where it is
       // refused, the second button takes the victim's click.
       const way = await (await page.waitForFunction(() => (!document.getElementById("screen").hidden && "at once") ||
