@@ -75,9 +75,10 @@ async function start(source, engine) {
 
 // With the picker the page stays in the click's gesture through the
 // picker and the browser's question, and asks for full screen after them.
-// A folder input's answer comes as an event that is no gesture: where the
-// browser then refuses full screen (Firefox, which also opens no dialog
-// once the page is full screen), a second button takes the victim's click.
+// A folder input's answer comes as an event that need not count as a
+// gesture, and full screen cannot be asked for on the click before the
+// dialog (Firefox then opens no dialog): where the browser refuses it on
+// the answer, a second button takes the victim's click.
 pick.addEventListener("click", async () => {
   if (typeof window.showDirectoryPicker === "function") {
     let directory;
