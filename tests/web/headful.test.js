@@ -35,6 +35,8 @@ function onPath(program) {
 const root = process.getuid() === 0;
 const missing = ["Xvfb", "xauth", "xdotool", ...(root ? ["runuser", "useradd"] : [])].filter((p) => !onPath(p));
 const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth xdotool)` : false;
+// Run as a script (as CTest does), a skip is told by its exit status.
+if (skip) process.exitCode = 77;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let work, display, xauthority, server, uid, gid;
@@ -172,13 +174,16 @@ async function chooseFolderIn(dialog) {
   await sleep(500);
   const { WIDTH: w, HEIGHT: h } = geometry(dialog);
   xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
+  for (let i = 0; i < 100 && windows().includes(dialog); ++i) await sleep(100);
+  assert.equal(windows().includes(dialog), false, "the folder dialog did not close");
 }
 
 // The browser's own question in its window (Chromium's "Allow this site to
 // edit files?", Firefox's "upload all files?"): its safe answer has the
-// focus, the other is one Tab away.
+// focus, the other is one Tab away. It is drawn in the browser's window,
+// not as a window of its own: given time to come.
 async function answerYes() {
-  await sleep(1500);
+  await sleep(2000);
   xdotool("key", "Tab");
   await sleep(300);
   xdotool("key", "Return");
