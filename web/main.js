@@ -1,5 +1,5 @@
-// The page: a start screen with one button; after the folder is picked,
-// full screen, a wake lock for the hour, and the run on the PC screen.
+// The page: a start screen with a button; once the folder is picked, full
+// screen, a wake lock for the hour, and the run on the PC screen.
 import { inputFolder, pickedFolder } from "./folder.js";
 import { runQuibrax } from "./quibrax.js";
 import { textScreen } from "./screen.js";
@@ -8,7 +8,8 @@ const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
 const input = document.getElementById("folder-input");
 const go = document.getElementById("go");
-const pcScreen = textScreen(document.getElementById("screen"));
+const screenElement = document.getElementById("screen");
+const pcScreen = textScreen(screenElement);
 let running = false;
 let wakeLock = null;
 
@@ -31,8 +32,7 @@ document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "visible" && running) keepAwake();
 });
 
-// Whether the page is full screen now, or cannot be: a browser without
-// full screen just runs.
+// Whether the page is full screen (or cannot be: then it just runs).
 async function fullScreen() {
   if (document.fullscreenElement || !document.documentElement.requestFullscreen) return true;
   try {
@@ -43,27 +43,25 @@ async function fullScreen() {
   }
 }
 
-// The note of a folder input waits for the victim's first key or click
-// after the end: the browser's download panel then comes as an answer to
-// it, not by itself over the closing text.
+// The note of a folder input waits for the victim's first key or click:
+// the browser's download panel then answers it, not comes by itself.
 function offerAtFirstTouch(download) {
+  let offered = false;
   const offer = () => {
-    removeEventListener("keydown", offer, true);
-    removeEventListener("pointerdown", offer, true);
-    download();
+    if (!offered) download();
+    offered = true;
   };
-  addEventListener("keydown", offer, true);
-  addEventListener("pointerdown", offer, true);
+  for (const type of ["keydown", "pointerdown"]) addEventListener(type, offer, { capture: true, once: true });
 }
 
-// Runs on `source`: a FileSystemDirectoryHandle or the files of a folder
-// input. Gives the exit status.
+// Runs on a FileSystemDirectoryHandle or a folder input's files; gives the
+// exit status.
 async function start(source, engine) {
   if (running) return null;
   running = true;
   document.body.classList.add("running");
   startScreen.hidden = true;
-  document.getElementById("screen").hidden = false;
+  screenElement.hidden = false;
   const picked = typeof FileSystemHandle !== "undefined" && source instanceof FileSystemHandle;
   const folder = picked ? pickedFolder(source) : inputFolder(source);
   keepAwake();
@@ -73,12 +71,10 @@ async function start(source, engine) {
   return status;
 }
 
-// With the picker the page stays in the click's gesture through the
-// picker and the browser's question, and asks for full screen after them.
-// A folder input's answer comes as an event that need not count as a
-// gesture, and full screen cannot be asked for on the click before the
-// dialog (Firefox then opens no dialog): where the browser refuses it on
-// the answer, a second button takes the victim's click.
+// The picker keeps the click's gesture through its dialog and question.
+// A folder input's answer need not count as one, and full screen cannot
+// come before its dialog (Firefox then opens none): where the browser
+// refuses it on the answer, a second button takes the victim's click.
 pick.addEventListener("click", async () => {
   if (typeof window.showDirectoryPicker === "function") {
     let directory;
@@ -103,13 +99,9 @@ input.addEventListener("change", async () => {
   pick.hidden = true;
   go.hidden = false;
   go.focus();
-  go.addEventListener("click", async () => {
-    await fullScreen();
-    start(files);
-  }, { once: true });
+  go.addEventListener("click", () => fullScreen().then(() => start(files)), { once: true });
 });
 
-// How the tests come in: they hand over a folder of the origin private
-// file system, or files, as the picker or the input would; and they read
-// the screen. `engine` forces "jspi" or "asyncify".
+// For the tests: a folder or files as the picker or the input would hand
+// them over, and the screen. `engine` forces "jspi" or "asyncify".
 window.quibrax = { start, screenLines: () => pcScreen.lines() };

@@ -1,6 +1,6 @@
-// Loads the run (WebAssembly) and gives it its platform: the screen, the
-// clock and sleep, the folder and the note file. With JSPI the plain module
-// suspends on the page's promises; without it the asyncified one does.
+// Loads the run (WebAssembly) and gives it its platform: screen, clock,
+// sleep, folder, note. With JSPI the plain module suspends on the page's
+// promises; without it the asyncified one does.
 const hasJspi = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
 
 const utf8 = new TextDecoder("utf-8");
@@ -14,8 +14,8 @@ function fromCodePage437(bytes) {
   return text;
 }
 
-// Browsers clamp nested timers to 4 ms or more: the last few milliseconds
-// of a sleep are waited by messages, which nobody clamps.
+// Browsers clamp nested timers to 4 ms: a sleep's last few milliseconds
+// are waited by messages, which nobody clamps.
 const channel = new MessageChannel();
 const wakers = [];
 channel.port1.onmessage = () => wakers.shift()?.();
@@ -33,47 +33,8 @@ async function load(file) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
-// Binaryen's asyncify: an import that must wait unwinds the module's stack
-// into a buffer; when its promise settles, the export is called again and
-// rewinds to where it stopped, and the import hands back the result.
-const UNWINDING = 1;
-const REWINDING = 2;
-function asyncified(exports) {
-  let pending = null;
-  let value;
-  return {
-    call(f, args) {
-      if (exports.asyncify_get_state() === REWINDING) {
-        exports.asyncify_stop_rewind();
-        return value;
-      }
-      const result = f(...args);
-      if (!(result instanceof Promise)) return result;
-      pending = result;
-      const data = exports.asyncify_stack();
-      const words = new Int32Array(exports.memory.buffer, data, 2);
-      words[0] = data + 8;
-      words[1] = data + exports.asyncify_stack_size();
-      exports.asyncify_start_unwind(data);
-      return 0;
-    },
-    async run(entry) {
-      let result = entry();
-      while (exports.asyncify_get_state() === UNWINDING) {
-        exports.asyncify_stop_unwind();
-        value = await pending;
-        exports.asyncify_start_rewind(exports.asyncify_stack());
-        result = entry();
-      }
-      return result;
-    },
-  };
-}
-
-// The two ways to run a module whose imports may hand back a promise: how
-// an import is wrapped, and how the run is started once the module's
-// exports are there. An import that hands back anything else goes on at
-// once.
+// The two ways to run a module whose imports may hand back a promise (one
+// that hands back anything else goes on at once).
 function jspiEngine() {
   return {
     file: "quibrax.wasm",
@@ -81,34 +42,62 @@ function jspiEngine() {
     run: (exports) => WebAssembly.promising(exports.quibrax_run)(),
   };
 }
+
+// Binaryen's asyncify: an import that must wait unwinds the module's stack
+// into a buffer; when its promise settles, the export is called again and
+// rewinds to where it stopped, and the import hands back the result.
+const UNWINDING = 1;
+const REWINDING = 2;
 function asyncifyEngine() {
-  let engine = null;
+  let e = null;
+  let pending = null;
+  let value;
   return {
     file: "quibrax.async.wasm",
-    wrap: (f) => (...args) => engine.call(f, args),
-    run: (exports) => {
-      engine = asyncified(exports);
-      return engine.run(exports.quibrax_run);
+    wrap: (f) => (...args) => {
+      if (e.asyncify_get_state() === REWINDING) {
+        e.asyncify_stop_rewind();
+        return value;
+      }
+      const result = f(...args);
+      if (!(result instanceof Promise)) return result;
+      pending = result;
+      const data = e.asyncify_stack();
+      const words = new Int32Array(e.memory.buffer, data, 2);
+      words[0] = data + 8;
+      words[1] = data + e.asyncify_stack_size();
+      e.asyncify_start_unwind(data);
+      return 0;
+    },
+    async run(exports) {
+      e = exports;
+      let result = e.quibrax_run();
+      while (e.asyncify_get_state() === UNWINDING) {
+        e.asyncify_stop_unwind();
+        value = await pending;
+        e.asyncify_start_rewind(e.asyncify_stack());
+        result = e.quibrax_run();
+      }
+      return result;
     },
   };
 }
 
-// A name the browser hands over as it can: nothing, or characters it could
-// not read (lone surrogates, U+FFFD), shows as "?", as on the other targets.
+// An empty name, or characters the browser could not read (lone
+// surrogates, U+FFFD), show as "?", as on the other targets.
 function readable(name) {
   return name === "" ? "?" : name.replace(/[\uD800-\uDFFF\uFFFD]/gu, "?");
 }
 
-// Runs the module with the folder `folder` (folder.js) on the text screen
-// `screen` (screen.js). `engine` is "jspi", "asyncify" or undefined: the
-// best the browser has. Gives the exit status.
+// Runs the module on `folder` (folder.js) and `screen` (screen.js) with
+// `engine` "jspi", "asyncify" or the best there is; gives the exit status.
 export async function runQuibrax(folder, screen, engine) {
   const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
   const module = await load(way.file);
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 
-  // Writes a name as UTF-8, cut at a character to fit `room` less its end.
+  // A name as UTF-8, cut at a character to fit `room` with its end.
   const putName = (name, at, room) => {
     let encoded = encoder.encode(readable(name));
     if (encoded.length > room - 1) {
@@ -130,14 +119,13 @@ export async function runQuibrax(folder, screen, engine) {
     print_name: (at, length) => screen.print(utf8.decode(bytes(at, length))),
     place_cursor: (column, line) => screen.placeCursor(column, line),
     now_us: () => performance.now() * 1000,
-    // The copies of the note written since the last sleep are saved before
-    // it, so a tab closed mid-run keeps them.
-    sleep_us: async (us) => { await folder.noteSave(); await sleepUs(us); },
+    // The note's copies so far are saved first: a closed tab keeps them.
+    sleep_us: async (us) => { await folder.sleeping(); await sleepUs(us); },
     list_first: async (at, room, sizeAt) => deliver(await folder.listFirst(), at, room, sizeAt),
     list_next: async (at, room, sizeAt) => deliver(await folder.listNext(), at, room, sizeAt),
     note_make: async (at, length) => folder.noteMake(utf8.decode(bytes(at, length))),
     note_write: (note, at, length) => folder.noteWrite(note, bytes(at, length).slice()),
-    note_close: async () => folder.noteSave(),
+    note_close: () => folder.noteSave(),
   };
   const imports = {};
   for (const [name, f] of Object.entries(services)) imports[name] = way.wrap(f);

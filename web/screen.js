@@ -1,12 +1,9 @@
-// The PC's text screen, 80 columns by 25 lines, as text in the DOM: one
-// <pre> whose text is its 25 lines. Text goes where the cursor is; a line
-// break on the last line scrolls the screen up; a cursor placed outside
-// the screen stays where it was. Characters other than printable ASCII
-// stand in a box of one or two cells, so that one the PC font lacks, drawn
-// by a fallback font, keeps the columns straight. A character of width 0
-// (a combining mark, a joiner, a variation selector) joins the cell before
-// it, as a terminal puts it; at the start of a line it has none to join
-// and shows as "?", as the run shows a character it may not print.
+// The PC's text screen, 80 by 25, as the text of a <pre>. A line break on
+// the last line scrolls; a cursor placed outside stays. Other than
+// printable ASCII stands in a box of one or two cells, so that a fallback
+// font keeps the columns. Width 0 (a mark, a joiner, a variation selector)
+// joins the cell before, as on a terminal; at a line's start it shows as
+// "?", as the run's unsafe characters do.
 const COLUMNS = 80;
 const LINES = 25;
 
@@ -14,15 +11,14 @@ function blankRow() {
   return { cells: new Array(COLUMNS).fill(" "), wide: new Array(COLUMNS).fill(1) };
 }
 
-// The screen over `element`, blank, the cursor at the top-left corner.
+// The screen over `element`, blank, the cursor at the top left.
 export function textScreen(element) {
-  const rows = [];  // LINES rows: cells (the cell's text, "" for the right half of a wide one) and widths
+  const rows = [];  // cells (their text, "" for a wide one's right half) and widths
   for (let i = 0; i < LINES; ++i) rows.push(blankRow());
   let column = 0;
   let line = 0;
   let dirty = false;
-  // The cells a character of a name takes: the run's own table, which
-  // fitted the name into its 19 columns.
+  // The run's own width table, which fitted the name into 19 columns.
   let widthOf = () => 1;
 
   function lineFeed() {
@@ -46,8 +42,7 @@ export function textScreen(element) {
     if (column === COLUMNS) lineFeed();
   }
 
-  // A character of width 0 goes into the cell before the cursor (the left
-  // half, after a wide character).
+  // Into the cell before the cursor (a wide one's left half).
   function join(character) {
     if (column === 0) {
       put("?", 1);
@@ -68,24 +63,17 @@ export function textScreen(element) {
       for (let x = 0; x < COLUMNS; ++x) {
         const c = row.cells[x];
         if (c === "") continue;
-        const ascii = c.length === 1 && c >= " " && c <= "~";
-        if (x === column && y === line) {
-          flush();
-          const cursor = document.createElement("span");
-          cursor.className = "cell cursor";
-          cursor.textContent = c.normalize("NFC");
-          parts.push(cursor);
-        } else if (ascii) {
+        const cursor = x === column && y === line;
+        if (!cursor && c.length === 1 && c >= " " && c <= "~") {
           plain += c;
-        } else {
-          flush();
-          const box = document.createElement("span");
-          box.className = row.wide[x] === 2 ? "cell wide" : "cell";
-          // A name is only ever text; composed, a letter and its mark are
-          // one character the PC font may have (U and U+0308 are Ü).
-          box.textContent = c.normalize("NFC");
-          parts.push(box);
+          continue;
         }
+        flush();
+        const box = document.createElement("span");
+        box.className = cursor ? "cell cursor" : row.wide[x] === 2 ? "cell wide" : "cell";
+        // Text only; composed, U and U+0308 are the PC font's Ü.
+        box.textContent = c.normalize("NFC");
+        parts.push(box);
       }
       flush();
       if (y < LINES - 1) parts.push(document.createTextNode("\n"));
@@ -101,7 +89,6 @@ export function textScreen(element) {
 
   render();
   return {
-    // The table of the run, once its module is there.
     useWidths(width) {
       widthOf = width;
     },
@@ -119,18 +106,18 @@ export function textScreen(element) {
       }
       changed();
     },
-    // Column and line count from 1 at the top-left corner.
+    // Column and line count from 1.
     placeCursor(newColumn, newLine) {
       if (newColumn < 1 || newColumn > COLUMNS || newLine < 1 || newLine > LINES) return;
       column = newColumn - 1;
       line = newLine - 1;
       changed();
     },
-    // The screen's lines as its cells hold them, without trailing blanks.
+    // The lines as the cells hold them, without trailing blanks.
     lines() {
       return rows.map((row) => row.cells.join("").replace(/ +$/, ""));
     },
-    // Draws the screen at once, not at the next frame.
+    // Draws at once, not at the next frame.
     render,
   };
 }

@@ -101,6 +101,43 @@ test("the note is saved before each sleep and at the end, and listed with every 
   await page.close();
 });
 
+// At the first sleep, the file of `name` in folder "fresh" is emptied.
+function emptyAtFirstSleep(name) {
+  const setTimeout = window.setTimeout;
+  let done = false;
+  window.setTimeout = (callback, ms, ...args) => setTimeout(async () => {
+    if (!done) {
+      done = true;
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("fresh");
+      const stream = await (await folder.getFileHandle(name)).createWritable();
+      await stream.close();
+    }
+    callback(...args);
+  }, ms);
+}
+
+// Sizes are asked for several at once, but none across a sleep: a file
+// emptied during the first file's waits is listed empty and takes no time.
+// (An old note makes the total 3 MB, so that the new one's share is 0.)
+test("a size is read when the run comes to its file, not before the waits that come first", async () => {
+  const page = await browser.browser.newPage();
+  await page.evaluateOnNewDocument(virtualClock);
+  await page.evaluateOnNewDocument(emptyAtFirstSleep, "A.TXT");
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.quibrax);
+  await fillFolder(page, "fresh", [{ name: "A.TXT", size: 1_000_000 }, { name: "LIESMICH.QBX", size: 1_000_000 },
+                                   { name: "Z.TXT", size: 1_000_000 }]);
+  const names = (await folderState(page, "fresh")).entries.map((e) => e.name);
+  assert.equal(names.indexOf("Z.TXT"), 0, `the folder's order: ${names}`);
+  const begin = await page.evaluate(() => window.virtualNow());
+  const { status, at } = await startRun(page, "fresh");
+  assert.equal(status, 78);
+  // Z.TXT's third of the hour; A.TXT, emptied, and the note take none.
+  const elapsed = at - begin;
+  assert.ok(elapsed >= 1_200_000 && elapsed < 1_200_000 * 1.001, `virtual ${elapsed} ms`);
+  await page.close();
+});
+
 test("a short real run: a large old note file, cut at the start, makes every share small", async () => {
   const page = await browser.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
