@@ -1,6 +1,7 @@
 // Where the File System Access API is missing (Firefox, Safari): the files
-// of a folder input give names and sizes, and at the end the note file is
-// offered as a download named LIESMICH.QBX. In Debian's Firefox ESR.
+// of a folder input give names and sizes, and after the end the note file
+// is offered as a download named LIESMICH.QBX at the victim's first key.
+// In Debian's Firefox ESR.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { counterColumns, DECOMPOSED, expectedScreen, firefox, serve } from "./harness.js";

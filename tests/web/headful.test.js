@@ -189,17 +189,23 @@ async function answerYes() {
   xdotool("key", "Return");
 }
 
-// What the page shows mid-run: full screen over the whole display, no
-// pointer over the screen.
+// What the page shows mid-run, once its window has settled: full screen
+// over the whole display, no browser chrome, no pointer over the screen.
 async function midRun(page) {
   await page.waitForFunction(() => !document.getElementById("screen").hidden, { timeout: 10_000 });
-  return page.evaluate(() => ({
+  const state = () => page.evaluate(() => ({
     fullScreen: document.fullscreenElement === document.documentElement,
     // Chromium's window without a window manager is a pixel short.
     covered: innerWidth >= screen.width - 1 && innerHeight >= screen.height - 1,
-    chrome: [outerWidth - innerWidth, outerHeight - innerHeight],
+    chrome: outerWidth <= innerWidth && outerHeight <= innerHeight ? "none" : [outerWidth, outerHeight],
     pointer: getComputedStyle(document.getElementById("screen")).cursor,
   }));
+  let now = await state();
+  for (let i = 0; i < 30 && !(now.fullScreen && now.covered && now.chrome === "none"); ++i) {
+    await sleep(100);
+    now = await state();
+  }
+  return now;
 }
 
 async function theEnd(page) {
@@ -264,7 +270,7 @@ describe("headful, as a prankster plays it", { skip }, () => {
       await chooseFolderIn(dialog);
       await answerYes();
       const state = await midRun(page);
-      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: [0, 0], pointer: "none" });
+      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
       const lines = await theEnd(page);
       assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
       assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
@@ -322,7 +328,7 @@ describe("headful, as a prankster plays it", { skip }, () => {
       if (way === "by the button") await clickOn(page, "#go");
       console.log(`Firefox: the run started ${way}`);
       const state = await midRun(page);
-      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: [0, 0], pointer: "none" });
+      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
       const lines = await theEnd(page);
       assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
       // Nothing saved until the victim's first key; then into Downloads.
