@@ -1,11 +1,11 @@
 // The page's figures: the modules' sizes, what the name display and its
 // width tables add, the whole page without the font, the site with it,
-// the single file, and the pacing of the wait in headless Chromium beside
-// a naive setTimeout per step.
+// the single file, the pacing of the wait in headless Chromium beside a
+// naive setTimeout per step, and a run over a folder of 2,000 empty files.
 // Usage, after `cmake --build --preset web`: node bench/web_bench.mjs
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { chromium, serve, site, version } from "../tests/web/harness.js";
+import { chromium, fillFolder, serve, site, version } from "../tests/web/harness.js";
 
 const root = new URL("..", import.meta.url).pathname;
 
@@ -74,5 +74,19 @@ const ratios = await tab.evaluate(async (steps) => {
 }, steps);
 console.log(`pacing, ${steps} steps of 1 ms in headless Chromium: paced ${ratios.paced.toFixed(5)}, ` +
             `naive setTimeout per step ${ratios.naive.toFixed(5)} (elapsed / scheduled)`);
+
+// A folder of empty files passes at once: no wait sleeps, and the note's
+// copies are saved together at the end.
+const files = 2000;
+await fillFolder(tab, "empty", Array.from({ length: files }, (_, i) => ({ name: `DATEI${i}.TXT` })));
+const run = await tab.evaluate(async () => {
+  const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("empty");
+  const start = performance.now();
+  const status = await window.quibrax.start(folder);
+  const note = await (await folder.getFileHandle("LIESMICH.QBX")).getFile();
+  return { status, ms: performance.now() - start, note: note.size };
+});
+console.log(`${files} empty files and the note in headless Chromium: ${(run.ms / 1000).toFixed(2)} s ` +
+            `(status ${run.status}, note ${run.note} bytes; limit 4 s)`);
 await browser.close();
 server.close();

@@ -1,10 +1,8 @@
-// The folder the run works on, as the run's listing and note file need it.
-// Two kinds, with the same five calls:
-// - a folder picked with the File System Access API: listed afresh each
-//   pass, the note written into it, each copy saved when it is written;
-// - the files of a folder input (webkitdirectory), where the API is
-//   missing: names and sizes only; the note is held here and offered as a
-//   download at the end.
+// The folder the run works on, two kinds with the same calls:
+// - picked with the File System Access API: listed afresh each pass, the
+//   note written into it, its copies saved at each sleep and at the end;
+// - the files of a folder input (webkitdirectory): names and sizes only;
+//   the note is held here and offered as a download.
 // Names starting with "." and the browser's own swap files are left out.
 const NOTE_NAME = "LIESMICH.QBX";
 
@@ -12,79 +10,96 @@ function ordinary(name) {
   return !name.startsWith(".") && !name.endsWith(".crswap");
 }
 
+function totalLength(chunks) {
+  return chunks.reduce((n, b) => n + b.length, 0);
+}
+
 export function pickedFolder(directory) {
   let handles = [];
   let next = 0;
-  const notes = [];
+  let ahead = [];  // files from handles[next] on, asked for together
+  let note = null;
+  let unsaved = [];  // the note's copies since the last save
   return {
-    kind: "folder",
     async listFirst() {
       handles = [];
       next = 0;
+      ahead = [];
       try {
         for await (const [name, handle] of directory.entries())
           if (handle.kind === "file" && ordinary(name)) handles.push(handle);
       } catch {
-        // A failure of the listing ends it, as on every platform.
+        // A failure ends the listing, as on every platform.
       }
       return this.listNext();
     },
-    // The size as it is now, when the run comes to the file.
+    // The size as it is when the run comes to the file: 16 asked for at
+    // once (0.8 ms each alone), none across a sleep.
     async listNext() {
       while (next < handles.length) {
+        if (ahead.length === 0)
+          ahead = handles.slice(next, next + 16).map((h) => h.getFile().catch(() => null));
         const handle = handles[next++];
-        try {
-          const file = await handle.getFile();
-          return { name: handle.name, size: file.size };
-        } catch {
-          // Gone since the pass began: simply not there.
-        }
+        const file = await ahead.shift();
+        if (!file) continue;  // gone since the pass began
+        // The note counts every copy written, saved or not.
+        const held = note && handle.name === note.name ? totalLength(unsaved) : 0;
+        return { name: handle.name, size: file.size + held };
       }
       return null;
     },
-    // A directory of the name, or a file the browser may not write, is left
-    // as it was: nothing is cut before the writable stream is open.
+    // Before each sleep.
+    async sleeping() {
+      ahead = [];
+      await this.noteSave();
+    },
+    // A directory of the name, or a file the browser may not write, stays as
+    // it was: nothing is cut before the stream is open.
     async noteMake(name) {
       try {
         const handle = await directory.getFileHandle(name, { create: true });
         const stream = await handle.createWritable({ keepExistingData: false });
         await stream.close();
-        notes.push(handle);
-        return notes.length - 1;
+        note = handle;
+        return 0;
       } catch {
         return -1;
       }
     },
-    // Each copy is saved at the file's current end at once, so a tab closed
-    // mid-run leaves the copies written so far.
-    async noteWrite(note, bytes) {
-      const handle = notes[note];
+    // One save per sleep, not per copy, lets empty files pass at once.
+    noteWrite(_, bytes) {
+      unsaved.push(bytes);
+    },
+    // The copies held so far, at the file's current end.
+    async noteSave() {
+      if (unsaved.length === 0) return;
+      const data = new Blob(unsaved);
+      unsaved = [];
       try {
-        const size = (await handle.getFile()).size;
-        const stream = await handle.createWritable({ keepExistingData: true });
-        await stream.write({ type: "write", position: size, data: bytes });
+        const size = (await note.getFile()).size;
+        const stream = await note.createWritable({ keepExistingData: true });
+        await stream.write({ type: "write", position: size, data });
         await stream.close();
       } catch {
         // A full disk keeps what could be written.
       }
     },
-    async noteClose() {},
     download: null,
   };
 }
 
-// `files` as a folder input gives them: each with its path below the folder.
+// A folder input's files, each with its path below the folder.
 export function inputFolder(files) {
   const top = [...files].filter((f) => (f.webkitRelativePath || f.name).split("/").length <= 2 && ordinary(f.name));
   let pass = [];
   let next = 0;
   let note = null;  // the note's copies, once made
-  const folder = {
-    kind: "input",
+  const noteSize = () => totalLength(note);
+  return {
     async listFirst() {
       pass = top.map((f) => ({ name: f.name, size: () => f.size }));
-      // The note is a file of the folder once it is made: an old one is
-      // listed with the note's own size, a new one at the end.
+      // Once made, the note is a file of the folder: an old one listed with
+      // the note's size, a new one at the end.
       if (note) {
         const old = pass.find((e) => e.name === NOTE_NAME);
         if (old) old.size = noteSize;
@@ -102,10 +117,11 @@ export function inputFolder(files) {
       note = [];
       return 0;
     },
-    async noteWrite(_, bytes) {
+    noteWrite(_, bytes) {
       note.push(bytes);
     },
-    async noteClose() {},
+    noteSave() {},
+    sleeping() {},
     // The note, offered as a download named like the note file.
     download() {
       if (!note) return null;
@@ -119,6 +135,4 @@ export function inputFolder(files) {
       return link;
     },
   };
-  const noteSize = () => note.reduce((n, b) => n + b.length, 0);
-  return folder;
 }

@@ -1,13 +1,17 @@
-// The page: a start screen with one button; after the folder is picked,
-// full screen, a wake lock for the hour, and the run on the PC screen.
+// The page: a start screen with a button; once the folder is picked, full
+// screen, a wake lock for the hour, and the run on the PC screen.
 import { inputFolder, pickedFolder } from "./folder.js";
 import { runQuibrax } from "./quibrax.js";
-import { render, screenLines, screenStart } from "./screen.js";
+import { textScreen } from "./screen.js";
 
-const screen = document.getElementById("screen");
 const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
 const input = document.getElementById("folder-input");
+const go = document.getElementById("go");
+const screenElement = document.getElementById("screen");
+const pcScreen = textScreen(screenElement);
+let running = false;
+let wakeLock = null;
 
 function fit() {
   const scale = Math.min(innerWidth / 640, innerHeight / 400);
@@ -17,7 +21,6 @@ addEventListener("resize", fit);
 fit();
 
 // The victim's screen must not blank during the hour.
-let wakeLock = null;
 async function keepAwake() {
   try {
     wakeLock = await navigator.wakeLock?.request("screen");
@@ -29,30 +32,49 @@ document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "visible" && running) keepAwake();
 });
 
-let running = false;
+// Whether the page is full screen (or cannot be: then it just runs).
+async function fullScreen() {
+  if (document.fullscreenElement || !document.documentElement.requestFullscreen) return true;
+  try {
+    await document.documentElement.requestFullscreen();
+    return true;
+  } catch {
+    return false;
+  }
+}
 
-// Runs on `source`: a FileSystemDirectoryHandle or the files of a folder
-// input. Gives the exit status.
+// The note of a folder input waits for the victim's first key or click:
+// the browser's download panel then answers it, not comes by itself.
+function offerAtFirstTouch(download) {
+  let offered = false;
+  const offer = () => {
+    if (!offered) download();
+    offered = true;
+  };
+  for (const type of ["keydown", "pointerdown"]) addEventListener(type, offer, { capture: true, once: true });
+}
+
+// Runs on a FileSystemDirectoryHandle or a folder input's files; gives the
+// exit status.
 async function start(source, engine) {
   if (running) return null;
   running = true;
   document.body.classList.add("running");
   startScreen.hidden = true;
-  screen.hidden = false;
-  screenStart(screen);
+  screenElement.hidden = false;
   const picked = typeof FileSystemHandle !== "undefined" && source instanceof FileSystemHandle;
   const folder = picked ? pickedFolder(source) : inputFolder(source);
   keepAwake();
-  const status = await runQuibrax(folder, engine);
-  render();
-  folder.download?.();
+  const status = await runQuibrax(folder, pcScreen, engine);
+  pcScreen.render();
+  if (folder.download) offerAtFirstTouch(folder.download);
   return status;
 }
 
-function fullScreen() {
-  document.documentElement.requestFullscreen?.().catch(() => {});
-}
-
+// The picker keeps the click's gesture through its dialog and question.
+// A folder input's answer need not count as one, and full screen cannot
+// come before its dialog (Firefox then opens none): where the browser
+// refuses it on the answer, a second button takes the victim's click.
 pick.addEventListener("click", async () => {
   if (typeof window.showDirectoryPicker === "function") {
     let directory;
@@ -67,13 +89,19 @@ pick.addEventListener("click", async () => {
     input.click();
   }
 });
-input.addEventListener("change", () => {
-  if (input.files.length === 0) return;
-  fullScreen();
-  start(input.files);
+input.addEventListener("change", async () => {
+  const files = [...input.files];
+  if (files.length === 0) return;
+  if (await fullScreen()) {
+    start(files);
+    return;
+  }
+  pick.hidden = true;
+  go.hidden = false;
+  go.focus();
+  go.addEventListener("click", () => fullScreen().then(() => start(files)), { once: true });
 });
 
-// How the tests come in: they hand over a folder of the origin private
-// file system, or files, as the picker or the input would; and they read
-// the screen. `engine` forces "jspi" or "asyncify".
-window.quibrax = { start, screenLines };
+// For the tests: a folder or files as the picker or the input would hand
+// them over, and the screen. `engine` forces "jspi" or "asyncify".
+window.quibrax = { start, screenLines: () => pcScreen.lines() };

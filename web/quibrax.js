@@ -1,10 +1,9 @@
-// Loads the run (WebAssembly) and gives it its platform: the screen, the
-// clock and sleep, the folder and the note file. With JSPI the plain module
-// suspends on the page's promises; without it the asyncified one does.
+// Loads the run (WebAssembly) and gives it its platform: screen, clock,
+// sleep, folder, note. With JSPI the plain module suspends on the page's
+// promises; without it the asyncified one does.
 import { assetBytes } from "./assets.js";
-import { render, screenCharacterWidth, screenPlaceCursor, screenPrint } from "./screen.js";
 
-export const hasJspi = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
+const hasJspi = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
 
 const utf8 = new TextDecoder("utf-8");
 const encoder = new TextEncoder();
@@ -17,8 +16,8 @@ function fromCodePage437(bytes) {
   return text;
 }
 
-// Browsers clamp nested timers to 4 ms or more: the last few milliseconds
-// of a sleep are waited by messages, which nobody clamps.
+// Browsers clamp nested timers to 4 ms: a sleep's last few milliseconds
+// are waited by messages, which nobody clamps.
 const channel = new MessageChannel();
 const wakers = [];
 channel.port1.onmessage = () => wakers.shift()?.();
@@ -35,18 +34,73 @@ async function load(file) {
   return WebAssembly.compile(await assetBytes(file));
 }
 
-// Runs the module with the folder `folder` (folder.js). `engine` is
-// "jspi", "asyncify" or undefined: the best the browser has. Gives the
-// exit status.
-export async function runQuibrax(folder, engine) {
-  const jspi = engine ? engine === "jspi" : hasJspi;
-  const module = await load(jspi ? "quibrax.wasm" : "quibrax.async.wasm");
+// The two ways to run a module whose imports may hand back a promise (one
+// that hands back anything else goes on at once).
+function jspiEngine() {
+  return {
+    file: "quibrax.wasm",
+    wrap: (f) => new WebAssembly.Suspending(f),
+    run: (exports) => WebAssembly.promising(exports.quibrax_run)(),
+  };
+}
+
+// Binaryen's asyncify: an import that must wait unwinds the module's stack
+// into a buffer; when its promise settles, the export is called again and
+// rewinds to where it stopped, and the import hands back the result.
+const UNWINDING = 1;
+const REWINDING = 2;
+function asyncifyEngine() {
+  let e = null;
+  let pending = null;
+  let value;
+  return {
+    file: "quibrax.async.wasm",
+    wrap: (f) => (...args) => {
+      if (e.asyncify_get_state() === REWINDING) {
+        e.asyncify_stop_rewind();
+        return value;
+      }
+      const result = f(...args);
+      if (!(result instanceof Promise)) return result;
+      pending = result;
+      const data = e.asyncify_stack();
+      const words = new Int32Array(e.memory.buffer, data, 2);
+      words[0] = data + 8;
+      words[1] = data + e.asyncify_stack_size();
+      e.asyncify_start_unwind(data);
+      return 0;
+    },
+    async run(exports) {
+      e = exports;
+      let result = e.quibrax_run();
+      while (e.asyncify_get_state() === UNWINDING) {
+        e.asyncify_stop_unwind();
+        value = await pending;
+        e.asyncify_start_rewind(e.asyncify_stack());
+        result = e.quibrax_run();
+      }
+      return result;
+    },
+  };
+}
+
+// An empty name, or characters the browser could not read (lone
+// surrogates, U+FFFD), show as "?", as on the other targets.
+function readable(name) {
+  return name === "" ? "?" : name.replace(/[\uD800-\uDFFF\uFFFD]/gu, "?");
+}
+
+// Runs the module on `folder` (folder.js) and `screen` (screen.js) with
+// `engine` "jspi", "asyncify" or the best there is; gives the exit status.
+export async function runQuibrax(folder, screen, engine) {
+  const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
+  const module = await load(way.file);
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 
-  // Writes a name as UTF-8, cut at a character to fit `room` less its end.
+  // A name as UTF-8, cut at a character to fit `room` with its end.
   const putName = (name, at, room) => {
-    let encoded = encoder.encode(name);
+    let encoded = encoder.encode(readable(name));
     if (encoded.length > room - 1) {
       let end = room - 1;
       while (end > 0 && (encoded[end] & 0xc0) === 0x80) --end;
@@ -61,72 +115,22 @@ export async function runQuibrax(folder, engine) {
     return 0;
   };
 
-  const suspending = {
-    sleep_us: (us) => sleepUs(us),
+  const services = {
+    print_text: (at, length) => screen.print(fromCodePage437(bytes(at, length))),
+    print_name: (at, length) => screen.print(utf8.decode(bytes(at, length))),
+    place_cursor: (column, line) => screen.placeCursor(column, line),
+    now_us: () => performance.now() * 1000,
+    // The note's copies so far are saved first: a closed tab keeps them.
+    sleep_us: async (us) => { await folder.sleeping(); await sleepUs(us); },
     list_first: async (at, room, sizeAt) => deliver(await folder.listFirst(), at, room, sizeAt),
     list_next: async (at, room, sizeAt) => deliver(await folder.listNext(), at, room, sizeAt),
     note_make: async (at, length) => folder.noteMake(utf8.decode(bytes(at, length))),
-    note_write: async (note, at, length) => folder.noteWrite(note, bytes(at, length).slice()),
-    note_close: async (note) => folder.noteClose(note),
+    note_write: (note, at, length) => folder.noteWrite(note, bytes(at, length).slice()),
+    note_close: () => folder.noteSave(),
   };
-  const plain = {
-    print_text: (at, length) => screenPrint(fromCodePage437(bytes(at, length))),
-    print_name: (at, length) => screenPrint(utf8.decode(bytes(at, length))),
-    place_cursor: (column, line) => screenPlaceCursor(column, line),
-    now_us: () => performance.now() * 1000,
-  };
-
-  let status;
-  if (jspi) {
-    const imports = { ...plain };
-    for (const [name, f] of Object.entries(suspending)) imports[name] = new WebAssembly.Suspending(f);
-    exports = (await WebAssembly.instantiate(module, { quibrax: imports })).exports;
-    screenCharacterWidth(exports.display_width);
-    status = await WebAssembly.promising(exports.quibrax_run)();
-  } else {
-    const imports = { ...plain };
-    for (const [name, f] of Object.entries(suspending)) imports[name] = (...args) => asyncify.call(f, args);
-    exports = (await WebAssembly.instantiate(module, { quibrax: imports })).exports;
-    asyncify.exports = exports;
-    screenCharacterWidth(exports.display_width);
-    status = await asyncify.run(exports.quibrax_run);
-  }
-  render();
-  return status;
+  const imports = {};
+  for (const [name, f] of Object.entries(services)) imports[name] = way.wrap(f);
+  exports = (await WebAssembly.instantiate(module, { quibrax: imports })).exports;
+  screen.useWidths(exports.display_width);
+  return way.run(exports);
 }
-
-// Binaryen's asyncify: an import that must wait unwinds the module's stack
-// into a buffer; when its promise settles, the export is called again and
-// rewinds to where it stopped, and the import hands back the result.
-const UNWINDING = 1;
-const REWINDING = 2;
-const asyncify = {
-  exports: null,
-  pending: null,
-  value: undefined,
-  call(f, args) {
-    const e = this.exports;
-    if (e.asyncify_get_state() === REWINDING) {
-      e.asyncify_stop_rewind();
-      return this.value;
-    }
-    this.pending = f(...args);
-    const data = e.asyncify_stack();
-    const words = new Int32Array(e.memory.buffer, data, 2);
-    words[0] = data + 8;
-    words[1] = data + e.asyncify_stack_size();
-    e.asyncify_start_unwind(data);
-    return 0;
-  },
-  async run(entry) {
-    const e = this.exports;
-    let result = entry();
-    while (e.asyncify_get_state() === UNWINDING) {
-      e.asyncify_stop_unwind();
-      this.value = await this.pending;
-      e.asyncify_start_rewind(e.asyncify_stack());
-      result = entry();
-    }
-    return result;
-  },
-};

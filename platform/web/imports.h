@@ -1,12 +1,15 @@
 // What the page gives the run: every platform service is an import of the
 // module "quibrax", declared by name, so that one the page does not give
-// is a link error, not a silent import. The starred ones may suspend: the
-// page answers them asynchronously (JSPI, or asyncify where JSPI is
-// missing).
+// is a link error, not a silent import. The ones declared with
+// QUIBRAX_SUSPENDING may suspend: the page answers them with a promise
+// and the run waits for it (JSPI, or asyncify, which the build tells
+// exactly these names by reading them from this file). The page answers
+// every other import at once.
 #pragma once
 #include <stdint.h>
 
 #define QUIBRAX_IMPORT(name) __attribute__((import_module("quibrax"), import_name(name)))
+#define QUIBRAX_SUSPENDING(name) QUIBRAX_IMPORT(name)
 
 extern "C" {
 // Texts of the run, in code page 437 (0x81 is the u-umlaut).
@@ -17,16 +20,17 @@ QUIBRAX_IMPORT("place_cursor") void web_place_cursor(uint32_t column, uint32_t l
 
 // performance.now(), in microseconds.
 QUIBRAX_IMPORT("now_us") double web_now_us();
-// * Sleeps about that long.
-QUIBRAX_IMPORT("sleep_us") void web_sleep_us(double us);
+// Saves the note's copies written so far, then sleeps about that long.
+QUIBRAX_SUSPENDING("sleep_us") void web_sleep_us(double us);
 
-// * The folder's files: the first or next name (UTF-8, terminated, cut to
+// The folder's files: the first or next name (UTF-8, terminated, cut to
 // `room` bytes) and size; 0 while one was delivered.
-QUIBRAX_IMPORT("list_first") int32_t web_list_first(char* name, uint32_t room, uint64_t* size);
-QUIBRAX_IMPORT("list_next") int32_t web_list_next(char* name, uint32_t room, uint64_t* size);
+QUIBRAX_SUSPENDING("list_first") int32_t web_list_first(char* name, uint32_t room, uint64_t* size);
+QUIBRAX_SUSPENDING("list_next") int32_t web_list_next(char* name, uint32_t room, uint64_t* size);
 
-// * The note file: a handle of 0 or more, or -1.
-QUIBRAX_IMPORT("note_make") int32_t web_note_make(const char* name, uint32_t length);
+// The note file: a handle of 0 or more, or -1. A copy written is held by
+// the page until the next sleep or the close saves it.
+QUIBRAX_SUSPENDING("note_make") int32_t web_note_make(const char* name, uint32_t length);
 QUIBRAX_IMPORT("note_write") void web_note_write(int32_t note, const char* bytes, uint32_t length);
-QUIBRAX_IMPORT("note_close") void web_note_close(int32_t note);
+QUIBRAX_SUSPENDING("note_close") void web_note_close(int32_t note);
 }

@@ -6,10 +6,20 @@
 # from a disk, quibrax-VERSION.html.
 set(QUIBRAX_WEB_SITE ${PROJECT_BINARY_DIR}/site CACHE PATH "Where the page is put together (emptied by each build)")
 set(QUIBRAX_WEB_SINGLE_FILE ${PROJECT_BINARY_DIR}/quibrax-${PROJECT_VERSION}.html)
-set(QUIBRAX_WEB_SUSPENDING
-    quibrax.sleep_us quibrax.list_first quibrax.list_next quibrax.note_make quibrax.note_write
-    quibrax.note_close)
-list(JOIN QUIBRAX_WEB_SUSPENDING "," suspending)
+
+# The imports that may suspend, as imports.h declares them.
+set(imports_h ${PROJECT_SOURCE_DIR}/platform/web/imports.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${imports_h})
+file(STRINGS ${imports_h} suspending_lines REGEX "^QUIBRAX_SUSPENDING\\(\"[a-z_]+\"\\)")
+set(suspending "")
+foreach(line IN LISTS suspending_lines)
+  string(REGEX REPLACE "^QUIBRAX_SUSPENDING\\(\"([a-z_]+)\"\\).*" "quibrax.\\1" import "${line}")
+  list(APPEND suspending ${import})
+endforeach()
+if(NOT suspending)
+  message(FATAL_ERROR "No suspending import found in ${imports_h}")
+endif()
+list(JOIN suspending "," suspending)
 
 add_executable(quibrax_wasm
   platform/web/console.cpp

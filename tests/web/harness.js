@@ -102,9 +102,40 @@ export function expectedScreen(names) {
   put(8 - scrolls, "Das Verzeichnis wird komprimiert.");
   put(10 - scrolls, names[0]);
   put(24 - scrolls, "                   119 %");
-  for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i].padEnd(19) + "119 %");
+  // Padded by columns: marks, joiners and variation selectors take none.
+  const columns = (name) => [...name.replace(/[\p{Mn}\p{Me}\u200b-\u200d\ufe00-\ufe0f]/gu, "")].length;
+  for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i] + " ".repeat(19 - columns(names[i])) + "119 %");
   rows[22] = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
   return rows;
+}
+
+// Names as macOS writes them: letters and their marks decomposed (U and
+// U+0308 for Ü). Each mark, joiner and variation selector joins the cell
+// before it; one at the start of a name has none to join and shows as "?".
+// The second is cut by the run to 19 columns, its last mark kept.
+export const DECOMPOSED = [
+  { name: "Pra\u0308sentation.pptx", shown: "Präsentation.pptx" },
+  { name: "Kundenbu\u0308ro_Mu\u0308nchen.docx", shown: "Kundenbüro_Mü~.docx" },
+  { name: "Herz\u2764\ufe0f.txt", shown: "Herz\u2764\ufe0f.txt" },
+  { name: "\u0301Akzent.txt", shown: "?Akzent.txt" },
+];
+
+// The column (from 0) where each "119 %" on the screen starts, as drawn.
+export async function counterColumns(page) {
+  return page.$eval("#screen", (pre) => {
+    const cell = pre.getBoundingClientRect().width / 80;
+    const columns = [];
+    for (const node of pre.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue;
+      for (let at = node.data.indexOf("119 %"); at >= 0; at = node.data.indexOf("119 %", at + 1)) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        columns.push(Math.round((range.getBoundingClientRect().left - pre.getBoundingClientRect().left) / cell));
+      }
+    }
+    return columns;
+  });
 }
 
 // Fills folder `name` of the origin private file system afresh: `entries`

@@ -3,7 +3,8 @@
 // would, with JSPI and with asyncify.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, startRun } from "./harness.js";
+import { chromium, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, screenText, serve,
+         startRun } from "./harness.js";
 
 const NOTE = "April, April!  ";
 const BANNER_END = "Das Verzeichnis wird komprimiert.";
@@ -40,19 +41,37 @@ test("before the run: one German start screen with the button to pick the folder
   assert.equal(await page.evaluate(async () => (await document.fonts.load('16px "IBM VGA 8x16"')).length), 1);
 });
 
+const FOLDER = [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }, { name: "DREI" }, { name: ".versteckt" },
+                { name: "sub", directory: true }];
+
 for (const engine of ["jspi", "asyncify"]) {
   describe(`a full run (${engine})`, () => {
-    test("leaves the 25-line screen of every back end and one note text per listed file", async () => {
+    // An old note is cut first and listed once where the folder has it
+    // (its 3 MB make every other share 0).
+    for (const [what, entries] of [["without a note", FOLDER],
+                                   ["with an old note", [...FOLDER, { name: "LIESMICH.QBX", size: 3_000_000 }]]]) {
+      test(`${what}: the 25-line screen of every back end and one note text per listed file`, async () => {
+        await freshPage();
+        await fillFolder(page, "full", entries);
+        const { status } = await startRun(page, "full", engine);
+        assert.equal(status, 78);
+        const state = await folderState(page, "full");
+        const names = listed(state);
+        assert.deepEqual([...names].sort(), ["DREI", "EINS.TXT", "LIESMICH.QBX", "ZWEI.DAT"]);
+        assert.deepEqual(await screenText(page), expectedScreen(names));
+        assert.equal(state.note, NOTE.repeat(4));
+      });
+    }
+
+    test("names as macOS writes them: each mark joins its letter, the counter stays at column 20", async () => {
       await freshPage();
-      await fillFolder(page, "full", [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }, { name: "DREI" },
-                                      { name: ".versteckt" }, { name: "sub", directory: true }]);
-      const { status } = await startRun(page, "full", engine);
+      await fillFolder(page, "decomposed", DECOMPOSED.map(({ name }) => ({ name })));
+      const { status } = await startRun(page, "decomposed", engine);
       assert.equal(status, 78);
-      const state = await folderState(page, "full");
-      const names = listed(state);
-      assert.deepEqual([...names].sort(), ["DREI", "EINS.TXT", "LIESMICH.QBX", "ZWEI.DAT"]);
+      const shown = Object.fromEntries(DECOMPOSED.map((d) => [d.name, d.shown]));
+      const names = listed(await folderState(page, "decomposed")).map((n) => shown[n] || n);
       assert.deepEqual(await screenText(page), expectedScreen(names));
-      assert.equal(state.note, NOTE.repeat(4));
+      assert.deepEqual(await counterColumns(page), new Array(names.length).fill(19));
     });
   });
 }
@@ -120,5 +139,40 @@ test("the button: the picked folder, full screen, a wake lock for the hour, then
   assert.deepEqual(await tab.evaluate(() => window.calls), ["picker readwrite", "full screen", "wake lock screen"]);
   assert.equal(await tab.$eval("#start", (s) => s.hidden), true);
   assert.equal((await folderState(tab, "clicked")).note, NOTE.repeat(2));
+  await tab.close();
+});
+
+// Without the picker (as on plain http from another machine) the folder
+// input answers with an event that is no gesture, and Chromium refuses full
+// screen there: a second German button takes the victim's click, and the
+// run goes full screen without a mouse pointer. Until that click the page
+// is driven as script, not as a gesture (puppeteer's own evaluate is one).
+test("the folder input where full screen is refused on its answer: the second button", async () => {
+  const tab = await browser.browser.newPage();
+  await tab.evaluateOnNewDocument(() => { delete window.showDirectoryPicker; });
+  await tab.goto(server.url);
+  const cdp = await tab.createCDPSession();
+  const script = async (f) => {
+    const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+      expression: `(${f})()`, awaitPromise: true, returnByValue: true, userGesture: false });
+    assert.equal(exceptionDetails, undefined);
+    return result.value;
+  };
+  while (!(await script(() => !!window.quibrax))) await new Promise((r) => setTimeout(r, 50));
+  await script(() => {
+    const files = new DataTransfer();
+    files.items.add(new File([], "EINS.TXT"));
+    const input = document.getElementById("folder-input");
+    input.files = files.files;
+    input.dispatchEvent(new Event("change"));
+  });
+  while (await script(() => document.getElementById("go").hidden)) await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(await script(() => [navigator.userActivation.hasBeenActive, document.fullscreenElement,
+                                       document.getElementById("pick").hidden, document.getElementById("go").textContent]),
+                   [false, null, true, "Komprimieren"]);
+  await tab.click("#go");
+  await tab.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"));
+  assert.equal(await tab.evaluate(() => document.fullscreenElement === document.documentElement), true);
+  assert.equal(await tab.$eval("#screen", (s) => getComputedStyle(s).cursor), "none");
   await tab.close();
 });

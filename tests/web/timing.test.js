@@ -51,6 +51,93 @@ test("an hour of waits: one file of the folder's only byte takes 120 steps of 30
   await page.close();
 });
 
+// Each save opens the note's writable stream once: counted, and at each
+// sleep the note's size on disk.
+function countSaves() {
+  window.saves = 0;
+  window.noteAtSleeps = [];
+  const createWritable = FileSystemFileHandle.prototype.createWritable;
+  FileSystemFileHandle.prototype.createWritable = function (...args) {
+    if (this.name === "LIESMICH.QBX") ++window.saves;
+    return createWritable.apply(this, args);
+  };
+  const setTimeout = window.setTimeout;
+  window.setTimeout = (callback, ms, ...args) => setTimeout(async () => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("saves");
+    window.noteAtSleeps.push((await (await folder.getFileHandle("LIESMICH.QBX")).getFile()).size);
+    callback(...args);
+  }, ms);
+}
+
+// An old, empty note file between the folder's files, and the one byte of
+// the folder in the file listed last. The note is listed with the copies
+// written before it, all still unsaved, so it takes the hour; at each of its
+// sleeps those and its own are on disk. Counted as the note's saved size
+// alone, it would take no time and the hour would go to the last file.
+test("the note is saved before each sleep and at the end, and listed with every copy written", async () => {
+  const page = await browser.browser.newPage();
+  await page.evaluateOnNewDocument(virtualClock);
+  await page.evaluateOnNewDocument(countSaves);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.quibrax);
+  const entries = ["A.TXT", "B.TXT", "LIESMICH.QBX", "M.TXT", "N.TXT"].map((name) => ({ name }));
+  await fillFolder(page, "saves", entries);
+  const names = (await folderState(page, "saves")).entries.map((e) => e.name);
+  const note = names.indexOf("LIESMICH.QBX");
+  assert.ok(note > 0 && note < names.length - 1, `the folder's order: ${names}`);
+  entries.find((e) => e.name === names.at(-1)).size = 1;
+  await fillFolder(page, "saves", entries);
+  assert.deepEqual((await folderState(page, "saves")).entries.map((e) => e.name), names);
+
+  await page.evaluate(() => { window.saves = 0; });
+  const { status } = await startRun(page, "saves");
+  assert.equal(status, 78);
+  assert.equal((await folderState(page, "saves")).note, "April, April!  ".repeat(5));
+  const sizes = await page.evaluate(() => window.noteAtSleeps);
+  assert.ok(sizes.length >= 120, `${sizes.length} sleeps`);
+  assert.deepEqual([...new Set(sizes)], [15 * (note + 1)]);
+  // Cut, saved before the first sleep, and at the end.
+  assert.equal(await page.evaluate(() => window.saves), 3);
+  await page.close();
+});
+
+// At the first sleep, the file of `name` in folder "fresh" is emptied.
+function emptyAtFirstSleep(name) {
+  const setTimeout = window.setTimeout;
+  let done = false;
+  window.setTimeout = (callback, ms, ...args) => setTimeout(async () => {
+    if (!done) {
+      done = true;
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("fresh");
+      const stream = await (await folder.getFileHandle(name)).createWritable();
+      await stream.close();
+    }
+    callback(...args);
+  }, ms);
+}
+
+// Sizes are asked for several at once, but none across a sleep: a file
+// emptied during the first file's waits is listed empty and takes no time.
+// (An old note makes the total 3 MB, so that the new one's share is 0.)
+test("a size is read when the run comes to its file, not before the waits that come first", async () => {
+  const page = await browser.browser.newPage();
+  await page.evaluateOnNewDocument(virtualClock);
+  await page.evaluateOnNewDocument(emptyAtFirstSleep, "A.TXT");
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.quibrax);
+  await fillFolder(page, "fresh", [{ name: "A.TXT", size: 1_000_000 }, { name: "LIESMICH.QBX", size: 1_000_000 },
+                                   { name: "Z.TXT", size: 1_000_000 }]);
+  const names = (await folderState(page, "fresh")).entries.map((e) => e.name);
+  assert.equal(names.indexOf("Z.TXT"), 0, `the folder's order: ${names}`);
+  const begin = await page.evaluate(() => window.virtualNow());
+  const { status, at } = await startRun(page, "fresh");
+  assert.equal(status, 78);
+  // Z.TXT's third of the hour; A.TXT, emptied, and the note take none.
+  const elapsed = at - begin;
+  assert.ok(elapsed >= 1_200_000 && elapsed < 1_200_000 * 1.001, `virtual ${elapsed} ms`);
+  await page.close();
+});
+
 test("a short real run: a large old note file, cut at the start, makes every share small", async () => {
   const page = await browser.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });

@@ -1,0 +1,347 @@
+// The prank as a prankster plays it: real headful Chromium and Firefox ESR
+// on a display of their own (Xvfb), run as a normal user (Chromium's
+// sandbox refuses root), on a real folder on disk. Every step a user takes
+// is a real mouse click or key press by xdotool: the button, the browser's
+// own GTK folder dialog (the folder selected in the list, then its button:
+// a path typed after Ctrl+L and Enter cancels it), the browser's question,
+// the second button where Firefox needs one, the key after the end. The
+// browsers are only watched (DevTools, WebDriver BiDi), never steered.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
+         writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import puppeteer from "puppeteer-core";
+import { serve } from "./harness.js";
+
+const NOTE = "April, April!  ";
+const USER = "quibraxtest";
+const WIDTH = 1280;
+const HEIGHT = 1024;
+const CHROMIUM = process.env.CHROMIUM || "/usr/lib/chromium/chromium";
+const FIREFOX = process.env.FIREFOX || "/usr/lib/firefox-esr/firefox-esr";
+
+function onPath(program) {
+  try {
+    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+const root = process.getuid() === 0;
+const missing = ["Xvfb", "xauth", "xdotool", ...(root ? ["runuser", "useradd"] : [])].filter((p) => !onPath(p));
+const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth xdotool)` : false;
+// Run as a script (as CTest does), a skip is told by its exit status.
+if (skip) process.exitCode = 77;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let work, display, xauthority, server, uid, gid;
+const started = [];  // the process groups this test started
+
+// As root, a normal user of our own (made once); else the user we are.
+function testUser() {
+  if (!root) return { uid: process.getuid(), gid: process.getgid() };
+  try {
+    execFileSync("id", ["-u", USER], { stdio: "ignore" });
+  } catch {
+    execFileSync("useradd", ["--create-home", "--shell", "/usr/sbin/nologin", USER]);
+  }
+  const id = (flag) => Number(execFileSync("id", [flag, USER]).toString());
+  return { uid: id("-u"), gid: id("-g") };
+}
+
+function owned(path) {
+  if (root) chownSync(path, uid, gid);
+  return path;
+}
+function ownedDirectory(path) {
+  mkdirSync(path);
+  return owned(path);
+}
+
+const xEnv = () => ({ ...process.env, DISPLAY: display, XAUTHORITY: xauthority });
+function xdotool(...args) {
+  return execFileSync("xdotool", args, { env: xEnv() }).toString().trim();
+}
+
+// A display of our own: the first free number from 90, with a cookie.
+async function startXvfb() {
+  xauthority = join(work, "Xauthority");
+  for (let n = 90; n < 140; ++n) {
+    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+    writeFileSync(xauthority, "");
+    execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
+    owned(xauthority);
+    const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${WIDTH}x${HEIGHT}x24`, "-nolisten", "tcp",
+                                 "-auth", xauthority], { stdio: "ignore", detached: true });
+    let exited = false;
+    child.on("exit", () => { exited = true; });
+    display = `:${n}`;
+    for (let i = 0; i < 50 && !exited; ++i) {
+      try {
+        execFileSync("xdotool", ["getdisplaygeometry"], { env: xEnv(), stdio: "ignore" });
+        started.push(child);
+        return;
+      } catch {
+        await sleep(100);
+      }
+    }
+    if (!exited) child.kill();
+  }
+  throw new Error("no display could be started");
+}
+
+// Starts `program` as the test user on our display, in its own process
+// group, with `home` as its home (the folder dialog opens there).
+function startAsUser(program, args, home, log) {
+  const env = ["env", `HOME=${home}`, `DISPLAY=${display}`, `XAUTHORITY=${xauthority}`, "LANG=C.UTF-8",
+               `XDG_CONFIG_HOME=${home}/.config`, `XDG_CACHE_HOME=${home}/.cache`];
+  const command = root ? ["runuser", "-u", USER, "--", ...env, program, ...args] : [...env, program, ...args];
+  const child = spawn(command[0], command.slice(1), { stdio: ["ignore", "ignore", "pipe"], detached: true });
+  started.push(child);
+  child.stderr.on("data", (chunk) => log.push(chunk.toString()));
+  return child;
+}
+
+// A home and in it the folder to "compress": two small files and a large
+// old note, so that the run takes about two seconds (each share about 9 ms).
+function makeHome(name) {
+  const home = owned(mkdtempSync(join(work, `${name}-`)));
+  chmodSync(home, 0o755);
+  const folder = ownedDirectory(join(home, "Daten"));
+  for (const [file, size] of [["ANGEBOT.XLS", 1000], ["notizen.txt", 1000], ["LIESMICH.QBX", 3_000_000]]) {
+    writeFileSync(join(folder, file), Buffer.alloc(size, 0x41));
+    owned(join(folder, file));
+  }
+  return { home, folder };
+}
+
+// The visible windows' ids, and the one that is new since `before`.
+function windows() {
+  try {
+    return xdotool("search", "--onlyvisible", "--name", ".").split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+async function newWindow(before, what) {
+  for (let i = 0; i < 100; ++i) {
+    const found = windows().filter((w) => !before.includes(w));
+    if (found.length) return found[0];
+    await sleep(100);
+  }
+  throw new Error(`${what} did not open`);
+}
+function geometry(window) {
+  const shell = xdotool("getwindowgeometry", "--shell", window);
+  return Object.fromEntries(shell.split("\n").map((l) => l.split("=")).map(([k, v]) => [k, Number(v)]));
+}
+
+// The browser's tab with the page, once the page is ready.
+async function pageOf(browser) {
+  for (let i = 0; i < 100; ++i) {
+    const page = (await browser.pages()).find((p) => p.url().startsWith(server.url));
+    if (page) {
+      await page.waitForFunction(() => window.quibrax);
+      return page;
+    }
+    await sleep(100);
+  }
+  throw new Error("the page did not open");
+}
+
+// A real click on an element of the page, where the screen shows it.
+async function clickOn(page, selector) {
+  const [x, y] = await page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    const left = window.mozInnerScreenX ?? window.screenX + (window.outerWidth - window.innerWidth);
+    const top = window.mozInnerScreenY ?? window.screenY + (window.outerHeight - window.innerHeight);
+    return [Math.round(left + r.left + r.width / 2), Math.round(top + r.top + r.height / 2)];
+  });
+  xdotool("mousemove", String(x), String(y), "click", "1");
+}
+
+// In the GTK folder dialog: the first entry of the home (the folder) is
+// selected with a click in the list, then the dialog's button at its
+// bottom right (Open, Upload) is pressed.
+async function chooseFolderIn(dialog) {
+  await sleep(1000);  // drawn and filled
+  xdotool("mousemove", "--window", dialog, "208", "83", "click", "1");
+  await sleep(500);
+  const { WIDTH: w, HEIGHT: h } = geometry(dialog);
+  xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
+  for (let i = 0; i < 100 && windows().includes(dialog); ++i) await sleep(100);
+  assert.equal(windows().includes(dialog), false, "the folder dialog did not close");
+}
+
+// The browser's own question in its window (Chromium's "Allow this site to
+// edit files?", Firefox's "upload all files?"): its safe answer has the
+// focus, the other is one Tab away. It is drawn in the browser's window,
+// not as a window of its own: given time to come.
+async function answerYes() {
+  await sleep(2000);
+  xdotool("key", "Tab");
+  await sleep(300);
+  xdotool("key", "Return");
+}
+
+// What the page shows mid-run, once its window has settled: full screen
+// over the whole display, no browser chrome, no pointer over the screen.
+async function midRun(page) {
+  await page.waitForFunction(() => !document.getElementById("screen").hidden, { timeout: 10_000 });
+  const state = () => page.evaluate(() => ({
+    fullScreen: document.fullscreenElement === document.documentElement,
+    // Chromium's window without a window manager is a pixel short.
+    covered: innerWidth >= screen.width - 1 && innerHeight >= screen.height - 1,
+    chrome: outerWidth <= innerWidth && outerHeight <= innerHeight ? "none" : [outerWidth, outerHeight],
+    pointer: getComputedStyle(document.getElementById("screen")).cursor,
+  }));
+  let now = await state();
+  for (let i = 0; i < 30 && !(now.fullScreen && now.covered && now.chrome === "none"); ++i) {
+    await sleep(100);
+    now = await state();
+  }
+  return now;
+}
+
+async function theEnd(page) {
+  await page.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"), { timeout: 20_000 });
+  return page.evaluate(() => window.quibrax.screenLines());
+}
+
+function listedNames(lines) {
+  return lines.map((l) => l.slice(0, 19).trim()).filter((n) => ["ANGEBOT.XLS", "notizen.txt", "LIESMICH.QBX"].includes(n));
+}
+
+async function waitForFile(path, ms) {
+  for (let waited = 0; waited < ms; waited += 100) {
+    if (existsSync(path)) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+before(async () => {
+  if (skip) return;
+  work = mkdtempSync(join(tmpdir(), "quibrax-headful-"));
+  chmodSync(work, 0o755);
+  ({ uid, gid } = testUser());
+  await startXvfb();
+  server = await serve();
+});
+after(() => {
+  for (const child of started.reverse()) {
+    try {
+      process.kill(-child.pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+  server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+describe("headful, as a prankster plays it", { skip }, () => {
+  test("Chromium: its folder dialog, the question, full screen, the run and the note on disk", async () => {
+    const { home, folder } = makeHome("chromium");
+    const profile = ownedDirectory(join(work, "chromium-profile"));
+    const log = [];
+    startAsUser(CHROMIUM, [`--user-data-dir=${profile}`, "--no-first-run", "--disable-gpu", "--disable-quic",
+                           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                           "--password-store=basic", "--remote-debugging-port=0", "--window-position=0,0",
+                           `--window-size=${WIDTH},${HEIGHT}`, server.url], home, log);
+    const portFile = join(profile, "DevToolsActivePort");
+    assert.ok(await waitForFile(portFile, 15_000), `Chromium did not start: ${log.join("").slice(-2000)}`);
+    const [port, path] = readFileSync(portFile, "utf8").split("\n");
+    const browser = await puppeteer.connect({ browserWSEndpoint: `ws://127.0.0.1:${port}${path}`,
+                                              defaultViewport: null });
+    try {
+      const page = await pageOf(browser);
+      const before = windows();
+      await clickOn(page, "#pick");
+      const dialog = await newWindow(before, "Chromium's folder dialog");
+      // A user takes a while in the dialog, longer than a gesture lasts (5 s):
+      // full screen must come all the same.
+      await sleep(6000);
+      await chooseFolderIn(dialog);
+      await answerYes();
+      const state = await midRun(page);
+      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
+      const lines = await theEnd(page);
+      assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
+      // The old note, cut, holds one copy per listed file, in the real folder.
+      const note = join(folder, "LIESMICH.QBX");
+      assert.equal(readFileSync(note, "utf8"), NOTE.repeat(3));
+      assert.equal(statSync(note).uid, uid);
+      assert.deepEqual(readdirSync(folder).sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  });
+
+  test("Firefox ESR: its folder dialog and question, full screen, the download at the first key",
+       async () => {
+    const { home } = makeHome("firefox");
+    const profile = ownedDirectory(join(work, "firefox-profile"));
+    // A first start's pages and bars would stand over the page; the
+    // remote agent's own preferences for automation stay out: the browser
+    // is a user's.
+    writeFileSync(join(profile, "user.js"), [
+      ["browser.shell.checkDefaultBrowser", false], ["browser.startup.homepage_override.mstone", "ignore"],
+      ["startup.homepage_welcome_url", ""], ["browser.aboutwelcome.enabled", false],
+      ["datareporting.policy.dataSubmissionEnabled", false], ["datareporting.policy.firstRunURL", ""],
+      ["toolkit.telemetry.reportingpolicy.firstRun", false], ["browser.tabs.warnOnClose", false],
+      ["network.proxy.type", 0], ["app.update.disabledForTesting", true], ["remote.prefs.recommended", false],
+    ].map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""));
+    owned(join(profile, "user.js"));
+    const log = [];
+    startAsUser(FIREFOX, ["--no-remote", "--profile", profile, "--remote-debugging-port", "0",
+                          "--width", String(WIDTH), "--height", String(HEIGHT), server.url], home, log);
+    let endpoint = null;
+    for (let i = 0; i < 200 && !endpoint; ++i) {
+      endpoint = log.join("").match(/WebDriver BiDi listening on (ws:\/\/\S+)/)?.[1];
+      await sleep(100);
+    }
+    assert.ok(endpoint, `Firefox did not start: ${log.join("").slice(-2000)}`);
+    const browser = await puppeteer.connect({ browserWSEndpoint: `${endpoint}/session`, protocol: "webDriverBiDi",
+                                              defaultViewport: null });
+    try {
+      const page = await pageOf(browser);
+      const before = windows();
+      await clickOn(page, "#pick");
+      const dialog = await newWindow(before, "Firefox's folder dialog");
+      // As long in the dialog: the click's gesture is over when the folder
+      // comes.
+      await sleep(6000);
+      await chooseFolderIn(dialog);
+      await answerYes();
+      // Firefox lets the folder's answer ask for full screen; where it is
+      // refused, the second button takes the victim's click.
+      const way = await (await page.waitForFunction(() => (!document.getElementById("screen").hidden && "at once") ||
+                                                          (!document.getElementById("go").hidden && "by the button"),
+                                                    { timeout: 10_000 })).jsonValue();
+      if (way === "by the button") await clickOn(page, "#go");
+      console.log(`Firefox: the run started ${way}`);
+      const state = await midRun(page);
+      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
+      const lines = await theEnd(page);
+      assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
+      // Nothing saved until the victim's first key; then into Downloads.
+      const download = join(home, "Downloads", "LIESMICH.QBX");
+      await sleep(1000);
+      assert.equal(existsSync(download), false);
+      xdotool("key", "space");
+      assert.ok(await waitForFile(download, 10_000), "the note was not downloaded");
+      await sleep(500);
+      assert.equal(readFileSync(download, "utf8"), NOTE.repeat(3));
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  });
+});
