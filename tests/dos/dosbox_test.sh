@@ -2,7 +2,8 @@
 # QUIBRAX.COM in DOSBox, headless, on a FAT floppy image made with mtools
 # whose files carry real DOS attributes. A batch file runs the program in
 # one directory after another and records ERRORLEVEL; the results are read
-# back off the image. All listed files are empty, so no step waits.
+# back off the image. Listed files are empty, so no step waits, but for
+# the TIMED directory, whose waits are timed against the BIOS tick.
 set -u
 bin=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_dosbox_XXXXXX)

@@ -2,7 +2,8 @@
 # quibrax.exe under Wine: in directories whose files get their DOS
 # attributes from Wine's own attrib, with output redirected (checked byte
 # for byte), and once on a console drawn in a real terminal (tmux), whose
-# screen is captured. All listed files are empty, so no step waits.
+# screen is captured. Listed files are empty, so no step waits, but for
+# the 4 GiB file, whose first wait shows its size was read whole.
 set -u
 exe=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_wine_XXXXXX)
