@@ -96,7 +96,7 @@ export function expectedScreen(names) {
   const put = (row, text) => { if (row >= 0) rows[row] = text; };
   const k = names.length;
   const scrolls = k - 1 + 6;
-  put(3 - scrolls, "Quibrax 0.80  (C) Die Quibrax-Entwickler");
+  put(3 - scrolls, `Quibrax ${version}  (C) Die Quibrax-Entwickler`);
   put(4 - scrolls, "--------------------------------------- Fraktalbasiertes Archivierungssystem");
   put(6 - scrolls, "Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!");
   put(8 - scrolls, "Das Verzeichnis wird komprimiert.");
