@@ -20,7 +20,7 @@ rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
 for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-rpm release-dos release-win32 \
-              release-win32-i686; do
+              release-win32-i686 release-web; do
     cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
         { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
 done
@@ -66,7 +66,7 @@ done
 # The RPM (Fedora, openSUSE): the program in /usr/bin. Made by CPack.
 cp "build/release-rpm/quibrax-$version-1.x86_64.rpm" "$dist/"
 
-# --- FreeDOS package, as FDNPKG and FDIMPLES install it: 8.3 names,
+# FreeDOS's package, as FDNPKG and FDIMPLES install it: 8.3 names,
 # Deflate, text in CR LF, the standard directories; the release's own
 # sources (HEAD) in SOURCES.ZIP, where long names may stay.
 fd=$stage/freedos
@@ -82,14 +82,10 @@ crlf < LICENSE > "$fd/DOC/QUIBRAX/LICENSE.TXT"
 git archive --format=zip -9 HEAD > "$fd/SOURCE/QUIBRAX/SOURCES.ZIP"
 settle "$fd"
 (cd "$fd" && find APPINFO BIN DOC SOURCE | sort | zip -q -X -9 -k "$dist/quibrax.zip" -@)
-# --- end of the FreeDOS package
-
 
 # The page: the site as built, for any static host (index.html at the
 # zip's top), and the whole page as one file for a stick or a mail.
 web=$root/build/release-web
-{ cmake --preset web -B "$web" -DQUIBRAX_WEB_SITE="$web/site" --fresh && cmake --build "$web"; } \
-    > "$stage/release-web.log" 2>&1 || { cat "$stage/release-web.log"; echo "release: web failed" >&2; exit 1; }
 settle "$web/site"
 (cd "$web/site" && find . -type f | sed 's|^\./||' | sort | zip -q -X -9 "$dist/quibrax-$version-web.zip" -@)
 cp "$web/quibrax-$version.html" "$dist/"

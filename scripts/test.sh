@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian, as root) when it is missing, builds
-# the POSIX, DOS and Windows programs and runs every test: unit tests, real
-# terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine, and the
-# release checks (static binaries in chroots, the Debian package, lintian).
+# the POSIX, DOS, Windows and web programs and runs every test: unit tests,
+# real terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine, the
+# browsers, the sanitizers and the fuzzers, and the release checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,16 +44,12 @@ mkdir -p build
 wine wineboot -i >/dev/null 2>&1 || true
 
 jobs=$(nproc)
-for target in posix dos win32 web; do
+# win32-i686: the 32-bit Windows program, under Wine's 32-bit loader.
+for target in posix dos win32 win32-i686 web; do
     cmake --preset "$target" -DQUIBRAX_TESTS=ON
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"
 done
-
-# The 32-bit Windows program and its unit tests, under Wine's 32-bit loader.
-cmake --preset win32-i686 -DQUIBRAX_TESTS=ON
-cmake --build --preset win32-i686 -j "$jobs"
-ctest --preset win32-i686 -j "$jobs"
 
 # The POSIX unit tests and the end-to-end run once more with AddressSanitizer
 # and UBSan (g++: clang's ASan runtime fights libfaketime). A report ends the

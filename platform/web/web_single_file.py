@@ -38,12 +38,16 @@ def read(path):
         return f.read()
 
 
+def base64_of(path):
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode()
+
+
 def data_url(path):
     kind = TYPES.get(os.path.splitext(path)[1])
     if not kind:
         raise Refused(f"{path}: no type known to carry it")
-    with open(path, "rb") as f:
-        return f"data:{kind};base64,{base64.b64encode(f.read()).decode()}"
+    return f"data:{kind};base64,{base64_of(path)}"
 
 
 def bundle(site, entry):
@@ -109,7 +113,7 @@ def single_file(site):
                   lambda m: f'{m.group(1)}{data_url(os.path.join(site, m.group(2)))}"', html)
     html = re.sub(r'<script((?: [\w-]+(?:="[^"]*")?)*?) src="([^"]+)"[^>]*></script>', script, html)
     blocks = "".join(f'<script type="application/octet-stream" id="asset:{name}">'
-                     f'{base64.b64encode(open(os.path.join(site, name), "rb").read()).decode()}</script>\n'
+                     f'{base64_of(os.path.join(site, name))}</script>\n'
                      for name in sorted(os.listdir(site)) if name.endswith(".wasm"))
     html = html.replace("</head>", blocks + "</head>", 1)
     # What is left may name nothing of the site: a page from a disk has nothing beside it.

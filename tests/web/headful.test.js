@@ -189,6 +189,18 @@ async function answerYes() {
   xdotool("key", "Return");
 }
 
+// The way a user picks the folder: the button, the browser's folder
+// dialog, a while in it (longer than a click's gesture lasts, 5 s: full
+// screen must come all the same), the folder, then the browser's question.
+async function pickFolderAsUser(page, browserName) {
+  const before = windows();
+  await clickOn(page, "#pick");
+  const dialog = await newWindow(before, `${browserName}'s folder dialog`);
+  await sleep(6000);
+  await chooseFolderIn(dialog);
+  await answerYes();
+}
+
 // What the page shows mid-run, once its window has settled: full screen
 // over the whole display, no browser chrome, no pointer over the screen.
 async function midRun(page) {
@@ -261,14 +273,7 @@ describe("headful, as a prankster plays it", { skip }, () => {
                                               defaultViewport: null });
     try {
       const page = await pageOf(browser);
-      const before = windows();
-      await clickOn(page, "#pick");
-      const dialog = await newWindow(before, "Chromium's folder dialog");
-      // A user takes a while in the dialog, longer than a gesture lasts (5 s):
-      // full screen must come all the same.
-      await sleep(6000);
-      await chooseFolderIn(dialog);
-      await answerYes();
+      await pickFolderAsUser(page, "Chromium");
       const state = await midRun(page);
       assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
       const lines = await theEnd(page);
@@ -312,14 +317,7 @@ describe("headful, as a prankster plays it", { skip }, () => {
                                               defaultViewport: null });
     try {
       const page = await pageOf(browser);
-      const before = windows();
-      await clickOn(page, "#pick");
-      const dialog = await newWindow(before, "Firefox's folder dialog");
-      // As long in the dialog: the click's gesture is over when the folder
-      // comes.
-      await sleep(6000);
-      await chooseFolderIn(dialog);
-      await answerYes();
+      await pickFolderAsUser(page, "Firefox");
       // Firefox lets the folder's answer ask for full screen; where it is
       // refused, the second button takes the victim's click.
       const way = await (await page.waitForFunction(() => (!document.getElementById("screen").hidden && "at once") ||
