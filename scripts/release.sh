@@ -72,7 +72,7 @@ cp "build/release-rpm/quibrax-$version-1.x86_64.rpm" "$dist/"
 fd=$stage/freedos
 mkdir -p "$fd/APPINFO" "$fd/BIN" "$fd/DOC/QUIBRAX" "$fd/SOURCE/QUIBRAX"
 crlf() { sed 's/\r$//; s/$/\r/'; }
-summary=$(sed -n 's/^set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "\(.*\)")$/\1/p' cmake/package-description.cmake)
+summary=$(sed -n 's/^set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "\(.*\)")$/\1/p' packaging/package-description.cmake)
 sed "s/@PROJECT_VERSION@/$version/g; s/@ENTERED_DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/; s/@SUMMARY@/${summary^}/" \
     packaging/freedos/QUIBRAX.LSM.in | crlf > "$fd/APPINFO/QUIBRAX.LSM"
 cp "$stage/QUIBRAX.COM" "$fd/BIN/QUIBRAX.COM"

@@ -4,9 +4,8 @@ add_library(quibrax_dos STATIC
   platform/dos/console.cpp
   platform/dos/listing.cpp
   platform/dos/note.cpp
-  platform/dos/wait.cpp
-  platform/common/common_pacer.cpp)
-target_include_directories(quibrax_dos PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  platform/dos/wait.cpp)
+target_link_libraries(quibrax_dos PUBLIC quibrax_common)
 
 # Links a .COM program from its start-up and the given sources.
 function(dos_program name)

@@ -11,7 +11,7 @@
 #include "platform/dos/cpu_interrupts.h"
 #include "platform/dos/pic_pending.h"
 #include "platform/dos/pit_count.h"
-#include "platform/common/common_pacer.h"
+#include "platform/common/pacer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Standard output, held (platform/common/common_console_held.h). The u-umlaut is written
+// Standard output, buffered (platform/common/console_buffered.h). The u-umlaut is written
 // in the locale's character set; the cursor is placed by a VT sequence.
 // A pipe whose reader has gone ends the run by SIGPIPE, as it ends any
 // Unix program (and as Ctrl-C does); where SIGPIPE is ignored, the text is
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "platform/common/common_console_held.h"
+#include "platform/common/console_buffered.h"
 #include "platform/posix/charset.h"
 
 bool common_console_is_terminal() {
@@ -43,18 +43,18 @@ void console_print(const char* text) {
     static const char* const U_UMLAUT[] = {"\xC3\xBC", "\xFC", "ue"};
     for (const char* run = text; *run != '\0';) {
         size_t plain = strcspn(run, "\x81");
-        common_console_hold(run, static_cast<uint32_t>(plain));
+        common_console_buffer(run, static_cast<uint32_t>(plain));
         run += plain;
         if (*run == '\x81') {
             const char* u = U_UMLAUT[terminal_charset()];
-            common_console_hold(u, static_cast<uint32_t>(strlen(u)));
+            common_console_buffer(u, static_cast<uint32_t>(strlen(u)));
             ++run;
         }
     }
 }
 
 void console_print_name(const char* name) {
-    common_console_hold(name, static_cast<uint32_t>(strlen(name)));
+    common_console_buffer(name, static_cast<uint32_t>(strlen(name)));
 }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
@@ -62,5 +62,5 @@ void console_place_cursor(uint8_t column, uint8_t line) {
     if (!common_console_is_terminal()) return;
     char sequence[16];
     int length = snprintf(sequence, sizeof sequence, "\033[%u;%uH", line, column);
-    common_console_hold(sequence, static_cast<uint32_t>(length));
+    common_console_buffer(sequence, static_cast<uint32_t>(length));
 }

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "platform/common/common_display_name.h"
-#include "platform/common/common_utf8.h"
+#include "platform/common/display_name.h"
+#include "platform/common/utf8.h"
 #include "platform/listing.h"
 #include "platform/posix/charset.h"
 

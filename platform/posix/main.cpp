@@ -2,7 +2,7 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include "platform/common/common_console_held.h"
+#include "platform/common/console_buffered.h"
 #include "run/run.h"
 
 int main() {

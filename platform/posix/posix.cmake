@@ -3,38 +3,13 @@ add_library(quibrax_posix STATIC
   platform/posix/console.cpp
   platform/posix/listing.cpp
   platform/posix/note.cpp
-  platform/posix/wait.cpp
-  platform/common/common_console_held.cpp
-  platform/common/common_pacer.cpp)
+  platform/posix/wait.cpp)
 target_link_libraries(quibrax_posix PUBLIC quibrax_common)
 
 add_executable(quibrax platform/posix/main.cpp)
 target_link_libraries(quibrax PRIVATE quibrax_run quibrax_posix)
 
-# An amusement: its manual is in section 6; Debian's package puts the
-# program in /usr/games (QUIBRAX_INSTALL_BINDIR=games).
-include(GNUInstallDirs)
-set(QUIBRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed")
-install(TARGETS quibrax RUNTIME DESTINATION ${QUIBRAX_INSTALL_BINDIR})
-# The manual carries the version of project().
-configure_file(man/quibrax.6.in quibrax.6 @ONLY)
-add_custom_command(OUTPUT quibrax.6.gz
-                   COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/quibrax.6 > quibrax.6.gz
-                   DEPENDS ${PROJECT_BINARY_DIR}/quibrax.6)
-add_custom_target(quibrax_manual ALL DEPENDS quibrax.6.gz)
-install(FILES ${PROJECT_BINARY_DIR}/quibrax.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-
 if(QUIBRAX_BENCH)
   add_executable(quibrax_bench bench/bench.cpp bench/pacing.cpp)
   target_link_libraries(quibrax_bench PRIVATE quibrax_posix)
-endif()
-
-option(QUIBRAX_DEB "Make Debian's package with CPack" OFF)
-if(QUIBRAX_DEB)
-  include(cmake/deb.cmake)
-endif()
-
-option(QUIBRAX_RPM "Make the RPM package with CPack" OFF)
-if(QUIBRAX_RPM)
-  include(cmake/rpm.cmake)
 endif()

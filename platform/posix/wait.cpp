@@ -3,8 +3,8 @@
 // shared wait sleeps what is left).
 #include <time.h>
 
-#include "platform/common/common_console_held.h"
-#include "platform/common/common_pacer.h"
+#include "platform/common/console_buffered.h"
+#include "platform/common/pacer.h"
 
 int64_t common_pacer_now_us() {
     timespec t;

@@ -1,6 +1,6 @@
 // The folder the victim's browser was given, through the page: names and
 // sizes only. Names are made safe and fitted by the shared display.
-#include "platform/common/common_display_name.h"
+#include "platform/common/display_name.h"
 #include "platform/listing.h"
 #include "platform/web/imports.h"
 

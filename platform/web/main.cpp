@@ -1,5 +1,5 @@
 // What the module gives the page.
-#include "platform/common/common_display_name.h"
+#include "platform/common/display_name.h"
 #include "platform/wait.h"
 #include "run/run.h"
 

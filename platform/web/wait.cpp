@@ -1,7 +1,7 @@
 // The clock and the sleep of the shared wait: performance.now() and the
 // page's timers, which browsers clamp and throttle; the shared wait makes
 // up for both against its one deadline.
-#include "platform/common/common_pacer.h"
+#include "platform/common/pacer.h"
 #include "platform/web/imports.h"
 
 int64_t common_pacer_now_us() { return static_cast<int64_t>(web_now_us()); }

@@ -1,4 +1,4 @@
-// Standard output, held (platform/common/common_console_held.h) as UTF-8. On a console:
+// Standard output, buffered (platform/common/console_buffered.h) as UTF-8. On a console:
 // UTF-16 through WriteConsoleW, so the u-umlaut and every name show right
 // whatever the code page, and the cursor is placed in the visible window.
 // Redirected: CR LF line ends and the console's output code page, as DOS
@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/console.h"
-#include "platform/common/common_console_held.h"
+#include "platform/common/console_buffered.h"
 
 namespace {
 
@@ -38,15 +38,15 @@ void write_bytes(const char* bytes, DWORD count) {
     }
 }
 
-void hold(const char* text) { common_console_hold(text, static_cast<uint32_t>(lstrlenA(text))); }
+void buffer(const char* text) { common_console_buffer(text, static_cast<uint32_t>(lstrlenA(text))); }
 
 // One text; a line break is CR LF when redirected.
 void print(const char* text) {
     start();
     for (; *text != '\0'; ++text) {
-        if (*text == '\n' && !console) hold("\r\n");
-        else if (*text == '\x81') hold("\xC3\xBC");
-        else common_console_hold(text, 1);
+        if (*text == '\n' && !console) buffer("\r\n");
+        else if (*text == '\x81') buffer("\xC3\xBC");
+        else common_console_buffer(text, 1);
     }
 }
 
@@ -59,9 +59,9 @@ bool common_console_is_terminal() {
 
 void common_console_write_out(const char* bytes, uint32_t length) {
     start();
-    static wchar_t wide[CONSOLE_HELD_BYTES];
+    static wchar_t wide[CONSOLE_BUFFERED_BYTES];
     int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
-                                    CONSOLE_HELD_BYTES);
+                                    CONSOLE_BUFFERED_BYTES);
     if (count <= 0) return;
     if (console) {
         DWORD done;
@@ -73,7 +73,7 @@ void common_console_write_out(const char* bytes, uint32_t length) {
     }
     UINT page = GetConsoleOutputCP();
     if (page == 0) page = GetOEMCP();  // no console at all
-    static char paged[CONSOLE_HELD_BYTES * 4];
+    static char paged[CONSOLE_BUFFERED_BYTES * 4];
     int paged_count = WideCharToMultiByte(page, 0, wide, count, paged, sizeof paged, nullptr, nullptr);
     if (paged_count > 0) write_bytes(paged, static_cast<DWORD>(paged_count));
 }
@@ -84,7 +84,7 @@ void console_print(const char* text) { print(text); }
 // are (0x81 is a continuation byte there, not the u-umlaut).
 void console_print_name(const char* name) {
     start();
-    hold(name);
+    buffer(name);
 }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
@@ -94,7 +94,7 @@ void console_place_cursor(uint8_t column, uint8_t line) {
         // The console clamps a line below its window to the bottom line.
         char sequence[16];
         wsprintfA(sequence, "\x1b[%u;%uH", line, column);
-        hold(sequence);
+        buffer(sequence);
         return;
     }
     // Older consoles: place it in the visible window, not the scroll-back.

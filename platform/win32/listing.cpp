@@ -3,8 +3,8 @@
 // attributes and are no reparse point (a link of any kind).
 #include <windows.h>
 
-#include "platform/common/common_display_name.h"
-#include "platform/common/common_utf8.h"
+#include "platform/common/display_name.h"
+#include "platform/common/utf8.h"
 #include "platform/listing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/common/common_console_held.h"
+#include "platform/common/console_buffered.h"
 #include "run/run.h"
 
 int main() {

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "platform/common/common_console_held.h"
-#include "platform/common/common_pacer.h"
+#include "platform/common/console_buffered.h"
+#include "platform/common/pacer.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

@@ -9,7 +9,7 @@
 //   clock's microseconds they took;
 // - 64 reads each alone in its tick, just before its end: their number,
 //   and how many were more than 1 ms behind, how many ahead of the tick.
-#include "platform/common/common_pacer.h"
+#include "platform/common/pacer.h"
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/cpu_interrupts.h"
 #include "platform/dos/dos_close.h"

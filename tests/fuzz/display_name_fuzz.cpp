@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/common/common_display_name.h"
+#include "platform/common/display_name.h"
 
 namespace {
 

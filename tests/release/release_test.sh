@@ -62,7 +62,7 @@ done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
 # QEMU; its screenshot goes to build/.
-bash "$root/tests/linux_console/console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
+bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
     "$root/build/linux-console.png" || fail "the Linux text console"
 
 # The page: the zip unpacked and served, with the page's own tests on what

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-const builder = new URL("../../platform/web/web_single_file.py", import.meta.url).pathname;
+const builder = new URL("../../tools/web_single_file.py", import.meta.url).pathname;
 const PAGE = '<html><head><link rel="stylesheet" href="style.css">\n<script type="module" src="main.js"></script>\n' +
              "</head><body>BODY</body></html>\n";
 

@@ -6,8 +6,8 @@ quibrax=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_e2e_XXXXXX)
 socket=quibrax_e2e_$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$(dirname "$0")/../lib.sh"
 
 # A directory of three ordinary files beside ones that must not be listed.
 make_directory() {

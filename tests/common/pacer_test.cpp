@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/common/common_pacer.h"
+#include "platform/common/pacer.h"
 #include "platform/wait.h"
 
 namespace {

@@ -1,17 +1,17 @@
-// Console output held in one buffer of 64 KiB, for the back ends whose
+// Console output buffered in one buffer of 64 KiB, for the back ends whose
 // writes are system calls (POSIX, Windows): on a terminal it goes out
 // before every wait, so a file whose steps do not wait costs one write, not
 // 240; redirected, it goes out when the buffer is full and at the end.
 #pragma once
 #include <stdint.h>
 
-enum { CONSOLE_HELD_BYTES = 65536 };
+enum { CONSOLE_BUFFERED_BYTES = 65536 };
 
-// Adds bytes to what is held; writes the held ones out first where they
+// Adds bytes to the buffer; writes the buffered ones out first where they
 // would not fit. A call's bytes are never split between two writes.
-void common_console_hold(const char* bytes, uint32_t length);
+void common_console_buffer(const char* bytes, uint32_t length);
 
-// Writes out what is held. Called before the process ends.
+// Writes out what is buffered. Called before the process ends.
 void common_console_flush();
 
 // Called before the process sleeps: on a terminal or console every text

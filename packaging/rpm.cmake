@@ -3,7 +3,7 @@
 # licence in /usr/share/licenses. Made by CPack, reproducibly.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quibrax)
 
-include(${PROJECT_SOURCE_DIR}/cmake/package-description.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/package-description.cmake)
 set(CPACK_GENERATOR RPM)
 set(CPACK_PACKAGE_NAME quibrax)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -7,7 +7,7 @@
 #include "platform/listing.h"
 #include "run/run.h"
 #include "run/share.h"
-#include "tests/fake_platform.h"
+#include "tests/run/fake_platform.h"
 
 namespace {
 

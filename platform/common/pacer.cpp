@@ -3,7 +3,7 @@
 // by the ones after it, so the hour stays an hour.
 // Only additions, subtractions and comparisons of 64-bit values: the DOS
 // build links no arithmetic helpers.
-#include "platform/common/common_pacer.h"
+#include "platform/common/pacer.h"
 #include "platform/wait.h"
 
 namespace {

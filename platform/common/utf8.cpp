@@ -1,4 +1,4 @@
-#include "platform/common/common_utf8.h"
+#include "platform/common/utf8.h"
 
 int common_encode_utf8(uint32_t c, char* out) {
     if (c < 0x80) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/common/common_display_name.h"
+#include "platform/common/display_name.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(${PROJECT_SOURCE_DIR}/cmake/package-description.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/package-description.cmake)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIBRAX_PACKAGE_CONTACT}")
 # The synopsis comes from the summary; this is the extended part.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${QUIBRAX_PACKAGE_DESCRIPTION}")

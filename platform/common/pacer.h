@@ -1,4 +1,4 @@
-// What each back end gives the one shared wait (platform/common/common_pacer.cpp): its
+// What each back end gives the one shared wait (platform/common/pacer.cpp): its
 // clock and its sleep. The pacing rule itself is written once.
 #pragma once
 #include <stdint.h>

@@ -1,6 +1,6 @@
-#include "platform/common/common_display_name.h"
+#include "platform/common/display_name.h"
 
-#include "platform/common/common_display_width_table.h"
+#include "platform/common/display_width_table.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/common_display_name.h"
-#include "platform/common/common_utf8.h"
+#include "platform/common/display_name.h"
+#include "platform/common/utf8.h"
 #include "platform/listing.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/common/common_console_held.h"
+#include "platform/common/console_buffered.h"
 #include "platform/listing.h"
 #include "platform/note.h"
 
@@ -237,7 +237,7 @@ TEST_F(InTempDir, TheNoteIsWrittenAtItsCurrentEndWhenCutFromOutside) {
 
 // Standard output left non-blocking, with a slow reader: every byte
 // arrives, in order, none is dropped on EAGAIN.
-TEST(HeldConsole, WaitsForANonBlockingOutputInsteadOfDroppingText) {
+TEST(BufferedConsole, WaitsForANonBlockingOutputInsteadOfDroppingText) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);

@@ -1,4 +1,4 @@
-#include "tests/fake_platform.h"
+#include "tests/run/fake_platform.h"
 
 #include <cstring>
 

@@ -1,0 +1,28 @@
+#include "platform/common/console_buffered.h"
+
+namespace {
+
+char buffered[CONSOLE_BUFFERED_BYTES];
+uint32_t buffered_length;
+
+}  // namespace
+
+void common_console_buffer(const char* bytes, uint32_t length) {
+    if (buffered_length + length > sizeof buffered) common_console_flush();
+    // Longer than the whole buffer: nothing of ours is, but stay safe.
+    if (length > sizeof buffered) {
+        common_console_write_out(bytes, length);
+        return;
+    }
+    for (uint32_t i = 0; i < length; ++i) buffered[buffered_length++] = bytes[i];
+}
+
+void common_console_flush() {
+    if (buffered_length == 0) return;
+    common_console_write_out(buffered, buffered_length);
+    buffered_length = 0;
+}
+
+void common_console_before_wait() {
+    if (common_console_is_terminal()) common_console_flush();
+}
