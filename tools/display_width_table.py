@@ -2,7 +2,11 @@
 """Writes display_width_table.h, the column classes of common_display_width(),
 from the Unicode Character Database as Debian's unicode-data ships it.
 
-    python3 tools/display_width_table.py [UCD directory] > platform/common/display_width_table.h
+    python3 tools/display_width_table.py [UCD directory [PIN directory]] > platform/common/display_width_table.h
+
+Given a PIN directory too, it writes there the lines of each file it used
+(the first line, which names the version, and the data lines it reads,
+without their comments): the copy the width test checks the table against.
 
 Classes, the first that fits wins:
   unsafe (-1): controls (Cc), line and paragraph separators (Zl, Zp), the
@@ -20,33 +24,58 @@ Classes, the first that fits wins:
                the counter, one counted too wide is only shortened more;
   one (1):     everything else.
 """
+import os
 import re
 import sys
 
 ucd = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
+pin = sys.argv[2] if len(sys.argv) > 2 else None
+used = {}  # file: the lines read from it, for the pinned copy
 
 
-def ranges_of(path, wanted):
-    """(first, last) for every line whose value is in `wanted`."""
-    found = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
+def data_lines(name, keep=lambda fields: True):
+    """The fields of each data line of UCD file `name` that `keep` takes."""
+    kept = []
+    with open(f"{ucd}/{name}", encoding="utf-8") as f:
+        lines = used.setdefault(name, {})
+        for at, line in enumerate(f):
+            if at == 0 and line.startswith("#"):
+                lines[0] = line.rstrip("\n")
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
             fields = [x.strip() for x in line.split(";")]
-            if fields[1] not in wanted:
-                continue
-            first, _, last = fields[0].partition("..")
-            found.append((int(first, 16), int(last or first, 16)))
+            if keep(fields):
+                lines[at] = line
+                kept.append(fields)
+    return kept
+
+
+NOTICE = "# Modified: only the lines tools/display_width_table.py reads, without comments."
+
+
+def write_pin():
+    for name, lines in used.items():
+        os.makedirs(os.path.dirname(f"{pin}/{name}"), exist_ok=True)
+        with open(f"{pin}/{name}", "w", encoding="utf-8") as f:
+            ordered = [lines[at] for at in sorted(lines) if lines[at] != NOTICE]
+            header = ordered[:1] if ordered[0].startswith("#") else []
+            f.write("\n".join(header + [NOTICE] + ordered[len(header):]) + "\n")
+
+
+def ranges_of(name, wanted):
+    """(first, last) for every line of UCD file `name` whose value is in `wanted`."""
+    found = []
+    for fields in data_lines(name, lambda fields: fields[1] in wanted):
+        first, _, last = fields[0].partition("..")
+        found.append((int(first, 16), int(last or first, 16)))
     return found
 
 
-def categories():
-    """General category of every assigned code point."""
+def categories(wanted):
+    """General category of every assigned code point of a category in `wanted`."""
     cat = {}
-    with open(f"{ucd}/UnicodeData.txt", encoding="utf-8") as f:
-        rows = [line.split(";") for line in f]
+    rows = data_lines("UnicodeData.txt", lambda fields: fields[2] in wanted)
     for i, row in enumerate(rows):
         code, name, gc = int(row[0], 16), row[1], row[2]
         if name.endswith(", First>"):
@@ -58,8 +87,7 @@ def categories():
 
 
 def version():
-    with open(f"{ucd}/EastAsianWidth.txt", encoding="utf-8") as f:
-        return re.search(r"EastAsianWidth-([\d.]+)\.txt", f.readline()).group(1)
+    return re.search(r"EastAsianWidth-([\d.]+)\.txt", used["EastAsianWidth.txt"][0]).group(1)
 
 
 def expand(ranges):
@@ -67,25 +95,25 @@ def expand(ranges):
 
 
 def main():
-    cat = categories()
+    cat = categories({"Cc", "Zl", "Zp", "Mn", "Me", "Cf"})
     unsafe = {c for c, gc in cat.items() if gc in ("Cc", "Zl", "Zp")}
-    unsafe |= expand(ranges_of(f"{ucd}/PropList.txt", {"Bidi_Control", "Noncharacter_Code_Point"}))
+    unsafe |= expand(ranges_of("PropList.txt", {"Bidi_Control", "Noncharacter_Code_Point"}))
     unsafe |= set(range(0xFFF9, 0xFFFC))
 
     zero = {c for c, gc in cat.items() if gc in ("Mn", "Me", "Cf")}
-    zero -= expand(ranges_of(f"{ucd}/PropList.txt", {"Prepended_Concatenation_Mark"}))
+    zero -= expand(ranges_of("PropList.txt", {"Prepended_Concatenation_Mark"}))
     zero.discard(0x00AD)
-    zero |= expand(ranges_of(f"{ucd}/HangulSyllableType.txt", {"V", "T"}))
+    zero |= expand(ranges_of("HangulSyllableType.txt", {"V", "T"}))
 
     # Unlisted code points default to W in these blocks and planes.
     wide = set()
     for first, last in [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF),
                         (0x20000, 0x2FFFD), (0x30000, 0x3FFFD)]:
         wide |= set(range(first, last + 1))
-    listed = ranges_of(f"{ucd}/EastAsianWidth.txt", {"A", "F", "H", "N", "Na", "W"})
+    listed = ranges_of("EastAsianWidth.txt", {"A", "F", "H", "N", "Na", "W"})
     wide -= expand(listed)
-    wide |= expand(ranges_of(f"{ucd}/EastAsianWidth.txt", {"W", "F"}))
-    wide |= expand(ranges_of(f"{ucd}/emoji/emoji-data.txt", {"Emoji_Presentation"}))
+    wide |= expand(ranges_of("EastAsianWidth.txt", {"W", "F"}))
+    wide |= expand(ranges_of("emoji/emoji-data.txt", {"Emoji_Presentation"}))
     wide |= set(range(0x3248, 0x3250)) | set(range(0x4DC0, 0x4E00))
 
     zero -= unsafe
@@ -130,6 +158,8 @@ def main():
     print(table("WIDTH_UNSAFE", unsafe))
     print(table("WIDTH_ZERO", zero))
     print(table("WIDTH_WIDE", wide), end="")
+    if pin:
+        write_pin()
 
 
 main()

@@ -4,11 +4,14 @@
 
 #include <locale.h>
 #include <wchar.h>
+#include <wctype.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/common/display_name.h"
+#include "platform/common/utf8.h"
 
 namespace {
 
@@ -19,10 +22,12 @@ struct difference {
     const char* why;
 };
 
+// A control character (glibc's iswcntrl) is never among them: glibc gives it
+// -1, and so must we, so that it shows as "?".
 const difference DELIBERATE[] = {
-    {-1, 0, 0, 0x10FFFF, "unknown to glibc's older Unicode tables or unprintable there: shown"},
-    {-1, 1, 0, 0x10FFFF, "unknown to glibc's older Unicode tables or unprintable there: shown"},
-    {-1, 2, 0, 0x10FFFF, "unknown to glibc's older Unicode tables or unprintable there: shown"},
+    {-1, 0, 0, 0x10FFFF, "unknown to glibc's older Unicode tables: shown"},
+    {-1, 1, 0, 0x10FFFF, "unknown to glibc's older Unicode tables: shown"},
+    {-1, 2, 0, 0x10FFFF, "unknown to glibc's older Unicode tables: shown"},
     {0, -1, 0x0000, 0x0000, "the terminating zero byte is never shown"},
     {0, -1, 0x061C, 0x061C, "bidirectional control: never sent to a terminal"},
     {0, -1, 0x200E, 0x200F, "bidirectional control: never sent to a terminal"},
@@ -33,6 +38,7 @@ const difference DELIBERATE[] = {
 };
 
 bool deliberate(uint32_t c, int glibc, int ours) {
+    if (glibc == -1 && iswcntrl(static_cast<wint_t>(c))) return false;
     for (const difference& d : DELIBERATE)
         if (d.glibc == glibc && d.ours == ours && c >= d.first && c <= d.last) return true;
     return false;
@@ -54,6 +60,22 @@ TEST(DisplayWidth, AgreesWithGlibcButWhereListed) {
     }
     EXPECT_EQ(unlisted, 0);
     setlocale(LC_CTYPE, "C");
+}
+
+// Control characters, C0, DEL, C1 and the line and paragraph separators,
+// each show as "?" between the letters around them.
+TEST(DisplayWidth, ControlCharactersShowAsAQuestionMark) {
+    std::vector<uint32_t> controls = {0x2028, 0x2029};
+    for (uint32_t c = 0x01; c < 0x20; ++c) controls.push_back(c);
+    for (uint32_t c = 0x7F; c < 0xA0; ++c) controls.push_back(c);
+    for (uint32_t c : controls) {
+        char encoded[4];
+        std::string name = "a" + std::string(encoded, static_cast<size_t>(common_encode_utf8(c, encoded))) + "b";
+        char shown[16];
+        common_display_name(name.c_str(), shown, sizeof shown, 19);
+        EXPECT_STREQ(shown, "a?b") << std::hex << c;
+        EXPECT_EQ(common_display_width(c), -1) << std::hex << c;
+    }
 }
 
 // What the terminal showed too narrow before the table came from the data.
