@@ -188,6 +188,7 @@ TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
         struct stat before;
         ASSERT_EQ(lstat("LIESMICH.QBX", &before), 0);
         std::string target_before = read_file("target");
+        bool target_existed = access("target", F_OK) == 0;
 
         note_file note = note_make("LIESMICH.QBX");
         EXPECT_EQ(note, NOTE_NONE);
@@ -204,7 +205,8 @@ TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
             EXPECT_EQ(read_file("LIESMICH.QBX"), "keep me");
         }
         EXPECT_EQ(read_file("target"), target_before);
-        EXPECT_NE(access("nowhere", F_OK), 0);
+        // Nothing is made through a link either: a dangling one's target stays absent.
+        EXPECT_EQ(access("target", F_OK) == 0, target_existed);
     }
 }
 

@@ -149,8 +149,10 @@ for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (co
     [[ $rc == 78 ]] || fail "$zip under Wine: exit status $rc"
     check_note "$win-run" "$zip under Wine"
     grep -qa $'f\x81r weitere' "$win.out" || fail "$zip: no closing text in the console's code page"
-    "$arch-w64-mingw32-objdump" -p "$win/quibrax.exe" | grep -q "Time/Date.*Thu Jan  1 00:00:00 1970\|Time/Date.*0$" ||
-        fail "$zip: quibrax.exe carries a time stamp"
+    # Its header as the build's own test reads it: no time stamp among it.
+    bash "$root/tests/win32/pe_header_test.sh" "$arch-w64-mingw32-objdump" "$win/quibrax.exe" "$arch" |
+        sed "s/^/$zip: /"
+    ((PIPESTATUS[0] == 0)) || fail "$zip: quibrax.exe's header"
 done
 for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686/$f" || fail "the zips' $f differ"; done
 

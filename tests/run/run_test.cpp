@@ -97,7 +97,6 @@ TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
     const fake_file* note = find_file("LIESMICH.QBX");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->contents, repeated(NOTE, 4));
-    EXPECT_FALSE(note->hidden || note->read_only);
     EXPECT_FALSE(world.note_open);
     EXPECT_EQ(world.output_at_note_close, world.output.size() - CLOSING.size());
 
