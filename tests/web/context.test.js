@@ -38,8 +38,12 @@ async function startScreen(browser, url) {
     await page.waitForFunction(() => document.readyState === "complete");
     return await page.evaluate(() => {
       const line = document.getElementById("refusal");
+      // The lines it takes as drawn: one box per line of text.
+      const drawn = document.createRange();
+      drawn.selectNodeContents(line);
       return {
         line: line.hidden ? "" : line.textContent,
+        rows: line.hidden ? 0 : drawn.getClientRects().length,
         button: !document.getElementById("pick").hidden,
         secure: isSecureContext,
       };
@@ -66,12 +70,13 @@ describe("the start screen, by where the page is opened", () => {
       assert.equal(screen.line, c.line);
       assert.equal(screen.button, !c.line);
       if (c.line === NOT_SECURE) assert.equal(screen.secure, false);
+      // The line as shown fits the screen's 80 columns, drawn on one line.
+      if (c.line) {
+        assert.ok([...screen.line].length <= 80, screen.line);
+        assert.equal(screen.rows, 1, screen.line);
+      }
     });
   }
-});
-
-test("each line fits the screen's 80 columns", () => {
-  for (const line of [FROM_A_FILE, NOT_SECURE]) assert.ok([...line].length <= 80, line);
 });
 
 test("the service worker only where it can be: https, or http on this machine", async () => {
