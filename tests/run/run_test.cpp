@@ -11,14 +11,59 @@
 
 namespace {
 
+// The texts as the run writes them, in code page 437 ("\x81" is the
+// u-umlaut); the version is project()'s.
 const std::string NOTE = "April, April!  ";
-const std::string CLOSING =
-    "\n\n\n\nFEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX\n\n";
-const std::string BANNER =
-    "\n\n\nQuibrax 0.80  (C) Die Quibrax-Entwickler\n"
-    "--------------------------------------- Fraktalbasiertes Archivierungssystem\n"
-    "\nDies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!\n"
-    "\nDas Verzeichnis wird komprimiert.\n";
+const std::string TITLE = "Quibrax " QUIBRAX_VERSION "  (C) Die Quibrax-Entwickler";
+const std::string RULE = "--------------------------------------- Fraktalbasiertes Archivierungssystem";
+const std::string BETA = "Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!";
+const std::string ACTION = "Das Verzeichnis wird komprimiert.";
+const std::string CLOSING_LINE = "FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX";
+const std::string BANNER = "\n\n\n" + TITLE + "\n" + RULE + "\n\n" + BETA + "\n\n" + ACTION + "\n";
+const std::string CLOSING = "\n\n\n\n" + CLOSING_LINE + "\n\n";
+
+// The screen a run that lists `names`, in order, leaves on a cleared screen
+// of `lines` lines, trailing blanks cut (the model of tests/lib.sh).
+std::vector<std::string> expected_screen(int lines, const std::vector<std::string>& names) {
+    std::vector<std::string> rows(static_cast<size_t>(lines));
+    auto put = [&rows](int row, const std::string& text) {
+        if (row >= 0) rows[static_cast<size_t>(row)] = text;
+    };
+    const int k = static_cast<int>(names.size());
+    auto with_counter = [](std::string name) {
+        name.resize(LISTING_NAME_COLUMNS, ' ');
+        return name + "119 %";
+    };
+    if (lines > 25) {
+        // The counter stays on line 25; each later name is written on the
+        // line below it, over the one before.
+        put(3, TITLE);
+        put(4, RULE);
+        put(6, BETA);
+        put(8, ACTION);
+        put(10, names[0]);
+        put(24, "                   119 %");
+        std::string over;
+        for (int i = 1; i < k; ++i) {
+            const std::string& name = names[static_cast<size_t>(i)];
+            over = name + (over.size() > name.size() ? over.substr(name.size()) : "");
+        }
+        put(25, over);
+        put(28, CLOSING_LINE);
+    } else {
+        // The counter stands on the bottom line; every later line break scrolls.
+        const int bottom = lines - 1, scrolls = k - 1 + 6;
+        put(3 - scrolls, TITLE);
+        put(4 - scrolls, RULE);
+        put(6 - scrolls, BETA);
+        put(8 - scrolls, ACTION);
+        put(10 - scrolls, names[0]);
+        put(bottom - scrolls, "                   119 %");
+        for (int i = 1; i < k; ++i) put(bottom - (k - 1 - i) - 6, with_counter(names[static_cast<size_t>(i)]));
+        put(bottom - 2, CLOSING_LINE);
+    }
+    return rows;
+}
 
 fake_file file(const std::string& name, uint64_t size) {
     fake_file f;
@@ -48,14 +93,7 @@ void three_files(int lines) {
 TEST(Run, Screen25LinesScrollsEachFinishedFileUp) {
     three_files(25);
     EXPECT_EQ(quibrax_run(), 78);
-    std::vector<std::string> expected(25);
-    expected[1] = "A.TXT";
-    expected[15] = "                   119 %";
-    expected[16] = "B.TXT              119 %";
-    expected[17] = "C.TXT              119 %";
-    expected[18] = "LIESMICH.QBX       119 %";
-    expected[22] = "FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX";
-    EXPECT_EQ(screen_text(), expected);
+    EXPECT_EQ(screen_text(), expected_screen(25, {"A.TXT", "B.TXT", "C.TXT", "LIESMICH.QBX"}));
 }
 
 TEST(Run, Screen50LinesWritesEachNameOverTheOneBefore) {
@@ -63,16 +101,7 @@ TEST(Run, Screen50LinesWritesEachNameOverTheOneBefore) {
     // A long name first shows that later, shorter names leave its tail.
     world.directory[0].name = "LANGNAME.DAT";
     EXPECT_EQ(quibrax_run(), 78);
-    std::vector<std::string> expected(50);
-    expected[3] = "Quibrax 0.80  (C) Die Quibrax-Entwickler";
-    expected[4] = "--------------------------------------- Fraktalbasiertes Archivierungssystem";
-    expected[6] = "Dies ist eine BetaVersion und darf nur f\x81r Vorf\x81hrzwecke verwendet werden!";
-    expected[8] = "Das Verzeichnis wird komprimiert.";
-    expected[10] = "LANGNAME.DAT";
-    expected[24] = "                   119 %";
-    expected[25] = "LIESMICH.QBX";
-    expected[28] = "FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX";
-    EXPECT_EQ(screen_text(), expected);
+    EXPECT_EQ(screen_text(), expected_screen(50, {"LANGNAME.DAT", "B.TXT", "C.TXT", "LIESMICH.QBX"}));
 }
 
 TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
