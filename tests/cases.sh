@@ -1,8 +1,21 @@
 # shellcheck shell=bash
 # The directories both the DOSBox and the Wine end-to-end tests run the
-# program in. Each test makes them with its own tools, runs the program in
-# each with its output redirected (SCREEN: on a console, its screen read
-# back), adds the directories only it has, and checks each against its row.
+# program in, and how each is made, run and checked. A test adds the
+# directories only it has and its adapter, the functions that do each
+# step with its own tools (PATH: a directory of a case, or DIR/NAME):
+#   case_mkdir PATH            makes a directory
+#   case_put PATH              makes a file holding standard input
+#   case_attrib PATH ATTR...   sets attributes (+r, +h, +s)
+#   case_run ROW               runs the program in the row's directory,
+#                              output redirected (SCREEN...: on a console)
+#   case_status DIR            prints the exit status the run left
+#   case_output DIR            prints the run's redirected output
+#   case_read PATH             prints a file; false where there is none
+#   case_is_dir PATH           true for a directory
+#   case_attributes PATH       prints the attributes set, of R, H and S
+# and sets case_order_kept to 1 where the listing keeps the order in
+# which the entries were made (FAT), 0 where it is the host's own. Each
+# test checks the screens its SCREEN rows leave itself.
 #
 # A row: the directory, the exit status, the copies of the note text its
 # note file holds afterwards ("-": none is written), then its entries, made
@@ -68,4 +81,78 @@ case_listed() {
         [[ $entry_kind == file && $entry_letters != *[SH]* ]] && echo "$entry_name"
     done
     [[ $case_copies == - ]] || ((case_old_note)) || echo LIESMICH.QBX
+}
+
+# Makes the directory of row $1, its entries in order; a step that fails
+# ends the test.
+make_case() {
+    local entry
+    read_case "$1"
+    case_mkdir "$case_dir" || { echo "setup failed: $case_dir"; exit 1; }
+    for entry in "${case_entries[@]}"; do
+        read_entry "$entry"
+        if [[ $entry_kind == dir ]]; then
+            case_mkdir "$case_dir/$entry_name"
+        elif ((entry_size >= 0)); then
+            head -c "$entry_size" /dev/zero | case_put "$case_dir/$entry_name"
+        else
+            printf '%s' "$entry_text" | case_put "$case_dir/$entry_name"
+        fi || { echo "setup failed: $case_dir/$entry"; exit 1; }
+        ((${#entry_attributes[@]} == 0)) || case_attrib "$case_dir/$entry_name" "${entry_attributes[@]}" ||
+            { echo "setup failed: $case_dir/$entry"; exit 1; }
+    done
+}
+
+# Makes every row's directory and runs the program in it.
+run_cases() {
+    local row
+    for row in "${cases[@]}"; do
+        make_case "$row"
+        case_run "$row"
+    done
+}
+
+check_attributes() {
+    local seen
+    seen=$(case_attributes "$1")
+    [[ $seen == "$2" ]] || fail "$1: attributes '$seen', not '$2'"
+}
+
+# The names a redirected output (standard input) lists, in its order.
+listed_names() { tr '\r' '\n' | sed -n 's/^\(.*[^ ]\)0 %   1 %   .*/\1/p'; }
+
+# Each directory against its row: the exit status, the note's copies,
+# every attribute kept (a new note has none), every directory still one,
+# and but for a console's run the names listed (in the order the entries
+# were made, or any where the host has its own) and the redirected output
+# of them: CR LF line ends, u-umlaut 0x81 (code page 437), no cursor bytes.
+# shellcheck disable=SC2154 # case_order_kept is the adapter's
+check_cases() {
+    local row entry status names
+    for row in "${cases[@]}"; do
+        read_case "$row"
+        status=$(case_status "$case_dir")
+        [[ $status == "$case_status" ]] || fail "$case_dir: exit status '$status', not $case_status"
+        if [[ $case_copies != - ]]; then
+            check_note "$case_dir" "$case_copies" <(case_read "$case_dir/LIESMICH.QBX")
+            ((case_old_note)) || check_attributes "$case_dir/LIESMICH.QBX" ""
+        elif ((!case_old_note)) && case_read "$case_dir/LIESMICH.QBX" > /dev/null 2>&1; then
+            fail "$case_dir: a note file was made"
+        fi
+        for entry in "${case_entries[@]}"; do
+            read_entry "$entry"
+            [[ -z $entry_letters ]] || check_attributes "$case_dir/$entry_name" "$entry_letters"
+            [[ $entry_kind == file ]] || case_is_dir "$case_dir/$entry_name" ||
+                fail "$case_dir: the directory $entry_name is gone"
+        done
+        [[ $case_dir == SCREEN* ]] && continue
+        mapfile -t names < <(case_output "$case_dir" | listed_names)
+        if ((case_order_kept)); then
+            [[ ${names[*]} == "$(case_listed "$row" | paste -sd ' ')" ]]
+        else
+            [[ $(printf '%s\n' "${names[@]}" | sort | paste -sd ' ') == "$(case_listed "$row" | sort | paste -sd ' ')" ]]
+        fi || fail "$case_dir: listed ${names[*]}"
+        cmp -s <(redirected_output $'\r\n' $'\x81' "${names[@]}") <(case_output "$case_dir") ||
+            fail "$case_dir: redirected output differs"
+    done
 }

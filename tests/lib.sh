@@ -38,39 +38,79 @@ redirected_output() {
 # The screen a run that lists names $3... leaves on a cleared screen of 80
 # columns and $1 lines, u-umlauts as $2: one line per row, trailing blanks
 # cut, as tmux captures it.
-expected_screen() {
-    local height=$1 u=$2 rows=() i; shift 2
+expected_screen() { screen_of end "$@"; }
+# The same screen mid-run, the last name being listed: its counter, which
+# may stand at any step, left out.
+running_screen() { screen_of running "$@"; }
+screen_of() {
+    local state=$1 height=$2 u=$3 rows=() printed=() i; shift 3
     local names=("$@") k=$#
     for ((i = 0; i < height; i++)); do rows[i]=""; done
-    put() { (($1 >= 0)) && rows[$1]=$2; }
     if ((height > 25)); then
         # The counter stays on line 25; each later name is written on the
         # line below it, over the one before.
-        put 3 "$title"
-        put 4 "$rule"
-        put 6 "$(umlaut "$beta" "$u")"
-        put 8 "Das Verzeichnis wird komprimiert."
-        put 10 "${names[0]}"
-        put 24 "                   119 %"
+        rows[3]=$title rows[4]=$rule rows[6]=$(umlaut "$beta" "$u")
+        rows[8]="Das Verzeichnis wird komprimiert." rows[10]=${names[0]}
+        [[ $state == running ]] || rows[24]="                   119 %"
         local over=""
         for ((i = 1; i < k; i++)); do over="${names[i]}${over:${#names[i]}}"; done
-        put 25 "$over"
-        put 28 "$(umlaut "$closing" "$u")"
+        rows[25]=$over
+        [[ $state == running ]] || rows[28]=$(umlaut "$closing" "$u")
     else
-        # The counter stands on the bottom line; every later line break scrolls.
-        local bottom=$((height - 1)) scrolls=$((k - 1 + 6))
-        put $((3 - scrolls)) "$title"
-        put $((4 - scrolls)) "$rule"
-        put $((6 - scrolls)) "$(umlaut "$beta" "$u")"
-        put $((8 - scrolls)) "Das Verzeichnis wird komprimiert."
-        put $((10 - scrolls)) "${names[0]}"
-        put $((bottom - scrolls)) "                   119 %"
-        for ((i = 1; i < k; i++)); do
-            put $((bottom - (k - 1 - i) - 6)) "$(printf '%-19s119 %%' "${names[i]}")"
-        done
-        put $((bottom - 2)) "$(umlaut "$closing" "$u")"
+        # The counter stands on the bottom line, each later name with its
+        # own on the line below; every line break past the bottom scrolls
+        # the lines as printed up by one.
+        local bottom=$((height - 1)) scrolls=$((k - 1))
+        printed[3]=$title printed[4]=$rule printed[6]=$(umlaut "$beta" "$u")
+        printed[8]="Das Verzeichnis wird komprimiert." printed[10]=${names[0]}
+        printed[bottom]="                   119 %"
+        # Padded by characters (as the locale counts them), not bytes.
+        local pad="                   "
+        for ((i = 1; i < k; i++)); do printed[bottom + i]="${names[i]}${pad:${#names[i]}}119 %"; done
+        if [[ $state == running ]]; then
+            if ((k == 1)); then printed[bottom]=""; else printed[bottom + k - 1]=${names[k - 1]}; fi
+        else
+            printed[bottom + k + 3]=$(umlaut "$closing" "$u")
+            scrolls=$((scrolls + 6))
+        fi
+        for ((i = 0; i < height; i++)); do rows[i]=${printed[i + scrolls]:-}; done
     fi
     printf '%s\n' "${rows[@]}"
+}
+
+# Fails unless the screen in file $2 is expected_screen $3... ($1 names
+# the run); shows how they differ.
+check_screen() {
+    local what=$1 seen=$2; shift 2
+    diff <(expected_screen "$@") "$seen" > "$seen.diff" ||
+        { fail "$what: the screen differs (expected < > seen)"; cat -v "$seen.diff"; }
+}
+
+# Fails unless file $3, the note file of run $1 (or what a command reads
+# of it: <(...)), holds the note text $2 times, byte for byte.
+check_note() {
+    local seen
+    seen=$(mktemp)
+    cat "$3" > "$seen" 2>/dev/null
+    cmp -s "$seen" <(repeat "$2") || fail "$1: the note file holds '$(head -c 200 "$seen" | cat -v)'"
+    rm -f "$seen"
+}
+
+# True once file $1 is there and not empty, polled for up to $2 seconds.
+wait_for_file() {
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do [[ -s $1 ]] && return 0; sleep 0.1; done
+    [[ -s $1 ]]
+}
+
+# Runs shell command $4 in a terminal of 80 columns and $2 lines, tmux
+# session $1 on the test's own server ($socket), kept open afterwards for
+# its screen to be captured; true once the command has made file $3,
+# waited for up to $5 seconds.
+# shellcheck disable=SC2154 # socket is the test's own
+run_in_tmux() {
+    tmux -L "$socket" new-session -d -s "$1" -x 80 -y "$2" "$4; sleep 600"
+    wait_for_file "$3" "$5"
 }
 
 # Ends the test: the count of failures decides the status.

@@ -15,14 +15,29 @@ run_dosbox() {
         dosbox -conf "$dir/dosbox.conf" -exit > "$dir/dosbox.log" 2>&1 || { cat "$dir/dosbox.log"; return 1; }
 }
 
-# write_run_bat FILE LINE...: a batch file of the given lines, the last of
-# which runs the program; D:\RC.TXT then says 78 for a full run, or other.
-write_run_bat() {
+# record_status FILE LABEL: the batch lines that write the exit status of
+# the command before them, 255, 78 or "other", to FILE; LABEL is their own,
+# unique in the batch file. A redirection on an IF line happens whether or
+# not the IF holds, hence the jumps.
+record_status() {
+    local file=$1 label=$2
+    printf '%s\n' "if errorlevel 255 goto ${label}A" "if errorlevel 79 goto ${label}C" \
+        "if errorlevel 78 goto ${label}B" "goto ${label}C" \
+        ":${label}A" "echo 255> $file" "goto ${label}D" \
+        ":${label}B" "echo 78> $file" "goto ${label}D" \
+        ":${label}C" "echo other> $file" ":${label}D"
+}
+
+# write_bat FILE LINE...: a batch file of the given lines, in CR LF.
+write_bat() {
     local file=$1; shift
-    {
-        echo '@echo off'
-        printf '%s\n' "$@"
-        printf '%s\n' 'if errorlevel 79 goto other' 'if errorlevel 78 goto done' ':other' \
-            'echo other> d:\RC.TXT' 'goto end' ':done' 'echo 78> d:\RC.TXT' ':end'
-    } | sed 's/$/\r/' > "$file"
+    printf '%s\n' '@echo off' "$@" | sed 's/$/\r/' > "$file"
+}
+
+# write_run_bat FILE LINE...: a batch file of the given lines, the last of
+# which runs the program; D:\RC.TXT then holds its exit status.
+write_run_bat() {
+    local file=$1 status; shift
+    mapfile -t status < <(record_status 'd:\RC.TXT' S)
+    write_bat "$file" "$@" "${status[@]}"
 }

@@ -26,24 +26,17 @@ run_dosbox "$work" 120 "@echo off" "mount c $work/host" "mount d $work/bin" "c:"
     'd:\LINES50.COM' 'd:\QUIBRAX.COM' 'd:' 'SCREEN.COM' 'c:' 'd:\QUIBRAX.COM > d:\LISTED.OUT' ||
     fail "dosbox did not end cleanly"
 
-screen=$(tr -d '\r' < "$work/bin/SCREEN.TXT" | sed 's/ *$//')
-row() { sed -n "$(($1 + 1))p" <<< "$screen"; }
-expect_row() { [[ $(row "$1") == "$2" ]] || fail "screen line $1: '$(row "$1" | cat -v)', not '$2'"; }
-expect_row 3 "Quibrax 0.80  (C) Die Quibrax-Entwickler"
-expect_row 4 "--------------------------------------- Fraktalbasiertes Archivierungssystem"
-expect_row 8 "Das Verzeichnis wird komprimiert."
-expect_row 10 "?[2J"
-expect_row 24 "                   119 %"
-expect_row 25 "ZZZZ?ZZZ.TXT"
-expect_row 28 $'FEHLER! Bitte lesen Sie f\x81r weitere Informationen die Datei LIESMICH.QBX'
-
 # Every name, each control byte a "?"; no byte below 20h but the line ends.
-listed=$(tr -d '\r' < "$work/bin/LISTED.OUT" | sed -n 's/^\([^ ]*\)0 %.*/\1/p' | tr '\n' ' ')
-[[ $listed == "?[2J A?.TXT B?EL.TXT C??.DAT LIESMICH.QBX PLAIN.TXT ZZZZ?ZZZ.TXT " ]] ||
-    fail "listed names: '$(cat -v <<< "$listed")'"
+mapfile -t listed < <(tr -d '\r' < "$work/bin/LISTED.OUT" | sed -n 's/^\([^ ]*\)0 %.*/\1/p')
+[[ ${listed[*]} == "?[2J A?.TXT B?EL.TXT C??.DAT LIESMICH.QBX PLAIN.TXT ZZZZ?ZZZ.TXT" ]] ||
+    fail "listed names: '$(cat -v <<< "${listed[*]}")'"
 if LC_ALL=C grep -q $'[\x01-\x09\x0b\x0c\x0e-\x1f\x7f]' "$work/bin/LISTED.OUT"; then
     fail "control bytes in the output: $(LC_ALL=C grep -o $'[\x01-\x09\x0b\x0c\x0e-\x1f\x7f].' "$work/bin/LISTED.OUT" | cat -v | head -3)"
 fi
-[[ $(cat "$work/host/LIESMICH.QBX") == "$(repeat 7)" ]] || fail "note file: '$(cat "$work/host/LIESMICH.QBX")'"
+check_note "the host directory" 7 "$work/host/LIESMICH.QBX"
+
+# The screen of the first run, the names in the same order.
+tr -d '\r' < "$work/bin/SCREEN.TXT" | sed 's/ *$//' > "$work/screen.txt"
+check_screen "50 lines" "$work/screen.txt" 50 $'\x81' "${listed[@]}"
 
 finish

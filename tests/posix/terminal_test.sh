@@ -31,19 +31,18 @@ listing_order() {
 run_in_terminal() {
     local height=$1 dir="$work/t$1" names
     make_directory "$dir"
-    tmux -L "$socket" new-session -d -s "t$height" -x 80 -y "$height" \
-        "cd '$dir' && LANG=C.UTF-8 faketime -f '+0 x3600' bash -c 'start=\$(date +%s); \"$quibrax\" extra arguments; rc=\$?; echo \$rc \$((\$(date +%s) - start)) > ../rc$height'; sleep 600"
-    for ((i = 0; i < 600; i++)); do [[ -s "$work/rc$height" ]] && break; sleep 0.1; done
-    [[ -s "$work/rc$height" ]] || { fail "$height lines: the run did not end"; return; }
+    run_in_tmux "t$height" "$height" "$work/rc$height" \
+        "cd '$dir' && LANG=C.UTF-8 faketime -f '+0 x3600' bash -c 'start=\$(date +%s); \"$quibrax\" extra arguments; rc=\$?; echo \$rc \$((\$(date +%s) - start)) > ../rc$height'" 60 ||
+        { fail "$height lines: the run did not end"; return; }
     read -r rc seconds < "$work/rc$height"
     [[ $rc == 78 ]] || fail "$height lines: exit status $rc, not 78"
     # The listing pass waits one hour of (sped-up) time, plus the cost of its
     # steps, which the speed-up multiplies too.
     ((seconds >= 3599 && seconds < 5400)) || fail "$height lines: the run took $seconds s, not about an hour"
     mapfile -t names < <(listing_order "$dir")
-    diff <(expected_screen "$height" ü "${names[@]}") <(tmux -L "$socket" capture-pane -p -t "t$height") \
-        > "$work/diff" || { fail "$height lines: screen differs (expected < > seen)"; cat "$work/diff"; }
-    [[ $(cat "$dir/LIESMICH.QBX") == "$(repeat 4)" ]] || fail "$height lines: note file"
+    tmux -L "$socket" capture-pane -p -t "t$height" > "$work/screen$height"
+    check_screen "$height lines" "$work/screen$height" "$height" ü "${names[@]}"
+    check_note "$height lines" 4 "$dir/LIESMICH.QBX"
 }
 
 for height in 25 50 24; do run_in_terminal "$height"; done
@@ -53,9 +52,7 @@ for height in 25 50 24; do run_in_terminal "$height"; done
 dir="$work/wide" && mkdir -p "$dir"
 coffee="☕☕☕☕☕☕☕☕☕☕.txt" rocket="🚀🚀🚀🚀🚀🚀🚀🚀🚀🚀" watch="⌚⌚⌚⌚⌚⌚⌚⌚⌚⌚"
 : > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch"
-tmux -L "$socket" new-session -d -s wide -x 80 -y 25 \
-    "cd '$dir' && LANG=C.UTF-8 '$quibrax'; echo \$? > ../rc_wide; sleep 600"
-for ((i = 0; i < 100; i++)); do [[ -s "$work/rc_wide" ]] && break; sleep 0.1; done
+run_in_tmux wide 25 "$work/rc_wide" "cd '$dir' && LANG=C.UTF-8 '$quibrax'; echo \$? > ../rc_wide" 10
 mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t wide)
 for shown in "☕☕☕☕☕☕☕~.txt" "🚀🚀🚀🚀🚀🚀🚀🚀🚀~" "⌚⌚⌚⌚⌚⌚⌚⌚⌚~"; do
     found=0
@@ -68,10 +65,8 @@ done
 # last write before each sleep ends with a counter, and each waited step has one.
 dir="$work/traced"
 make_directory "$dir"
-tmux -L "$socket" new-session -d -s traced -x 80 -y 25 \
-    "cd '$dir' && faketime -f '+0 x3600' strace -f -qq -s 100000 -o ../trace \
-     -e trace=write,nanosleep,clock_nanosleep '$quibrax'; echo \$? > ../rc_traced; sleep 600"
-for ((i = 0; i < 600; i++)); do [[ -s "$work/rc_traced" ]] && break; sleep 0.1; done
+run_in_tmux traced 25 "$work/rc_traced" "cd '$dir' && faketime -f '+0 x3600' strace -f -qq -s 100000 -o ../trace \
+     -e trace=write,nanosleep,clock_nanosleep '$quibrax'; echo \$? > ../rc_traced" 60
 if [[ $(cat "$work/rc_traced" 2>/dev/null) != 78 ]]; then
     fail "traced run did not end with 78"
 else
@@ -102,7 +97,7 @@ for locale in C.UTF-8:ü C:ue; do
     (cd "$dir" && LC_ALL=${locale%%:*} timeout 20 "$quibrax" > ../out); rc=$?
     [[ $rc == 78 ]] || fail "redirected ($locale): exit status $rc"
     cmp -s <(expected_output "$dir" "${locale#*:}") "$work/out" || fail "redirected ($locale): output differs"
-    [[ $(cat "$dir/LIESMICH.QBX") == "$(repeat 3)" ]] || fail "redirected ($locale): note file"
+    check_note "redirected ($locale)" 3 "$dir/LIESMICH.QBX"
 done
 
 # A Latin-1 terminal: the u-umlaut is the byte 0xFC, a Latin-1 name shows as

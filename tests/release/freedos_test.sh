@@ -72,7 +72,6 @@ write_run_bat "$work/D/RUN.BAT" 'set PATH=C:\BIN' 'c:' 'cd \LETTERS' 'QUIBRAX > 
 run_dosbox "$work" 120 "imgmount c \"$img\" -t floppy" "mount d \"$work/D\"" "call d:\\RUN.BAT" ||
     fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "from BIN: exit status not 78"
-[[ $(mtype -i "$img" ::LETTERS/LIESMICH.QBX 2>/dev/null) == "$(repeat 3)" ]] ||
-    fail "from BIN: note file '$(mtype -i "$img" ::LETTERS/LIESMICH.QBX 2>&1)'"
+check_note "from BIN" 3 <(mtype -i "$img" ::LETTERS/LIESMICH.QBX 2>/dev/null)
 grep -qa $'f\x81r weitere' "$work/D/OUT.TXT" 2>/dev/null || fail "from BIN: no closing text in code page 437"
 finish

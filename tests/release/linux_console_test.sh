@@ -142,55 +142,23 @@ screen() {
     decoded "$1" | python3 -c '
 import sys
 cells = sys.stdin.buffer.read().decode("utf-32-le")
-print("\n".join(cells[i:i + 80].rstrip() for i in range(0, len(cells), 80)), end="")'
+print("\n".join(cells[i:i + 80].rstrip() for i in range(0, len(cells), 80)))'
 }
 mapfile -t order < <(block order | sed 's|^\./||')
 n=${#order[@]}
 [[ $(printf '%s\n' "${order[@]}" | sort | tr '\n' '/') == $(printf '%s\n' "${!size[@]}" | sort | tr '\n' '/') ]] ||
     fail "the guest's directory holds ${order[*]}"
 
-# The screen as the run leaves it, from the lines the run printed before
-# any scrolling: the banner, the first name on line 11 with its counter
-# alone on line 25, every later name on line 25 with its counter, each
-# line scrolling up when the next starts. $1 entries listed, the last of
-# them finished when $2 is "end"; else the last one's counter left out.
-pad() { local s=$1; while ((${#s} < 19)); do s+=" "; done; printf '%s' "$s"; }
-expected() {
-    local listed=$1 i scrolled line
-    local -a printed=()
-    printed[4]="Quibrax 0.80  (C) Die Quibrax-Entwickler"
-    printed[5]="--------------------------------------- Fraktalbasiertes Archivierungssystem"
-    printed[7]="Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!"
-    printed[9]="Das Verzeichnis wird komprimiert."
-    printed[11]=${shown[${order[0]}]:-${order[0]}}
-    printed[25]="$(pad "")119 %"
-    for ((i = 2; i <= listed; i++)); do
-        printed[24 + i]="$(pad "${shown[${order[i - 1]}]:-${order[i - 1]}}")119 %"
-    done
-    scrolled=$((listed - 1))
-    if [[ $2 == end ]]; then
-        # shellcheck disable=SC2154 # the closing text is tests/lib.sh's
-        printed[28 + listed]=$closing
-        scrolled=$((scrolled + 6))
-    elif ((listed == 1)); then
-        printed[25]=""
-    else
-        printed[24 + listed]=${shown[${order[listed - 1]}]:-${order[listed - 1]}}
-    fi
-    for ((line = 1; line <= 25; line++)); do
-        printf '%s' "${printed[line + scrolled]:-}"
-        ((line < 25)) && echo
-    done
-}
+# The names as the listing shows them, in its order.
+names=()
+for name in "${order[@]}"; do names+=("${shown[$name]:-$name}"); done
 
 ((n == ${#size[@]})) || finish
 [[ $(grep -m1 '^STATUS' "$work/serial.txt") == "STATUS 78" ]] ||
     fail "exit status: $(grep -m1 '^STATUS' "$work/serial.txt")"
 
 screen end > "$work/end.txt"
-expected "$n" end > "$work/end.expected"
-cmp -s "$work/end.txt" "$work/end.expected" ||
-    { fail "the screen at the end:"; diff "$work/end.expected" "$work/end.txt"; }
+check_screen "at the end" "$work/end.txt" 25 ü "${names[@]}"
 # Lines, columns, then the cursor's column and line, from 0.
 [[ $(decoded cursor | od -An -tu1 | tr -s ' \n' ' ') == " 25 80 0 24 " ]] ||
     fail "vcsa1: lines, columns and cursor $(decoded cursor | od -An -tu1)"
@@ -201,10 +169,10 @@ counter=$(tail -n 1 "$work/mid.txt")
 if [[ $counter =~ ^(.{19})([0-9]+)\ %$ ]] && ((BASH_REMATCH[2] <= 119)); then
     counter=$(printf '%s' "${BASH_REMATCH[1]}" | sed 's/ *$//')
 fi
-{ head -n 24 "$work/mid.txt"; printf '%s' "$counter"; } > "$work/mid.plain"
+{ head -n 24 "$work/mid.txt"; printf '%s\n' "$counter"; } > "$work/mid.plain"
 running=0
 for ((i = 1; i <= n; i++)); do
-    expected "$i" mid | cmp -s - "$work/mid.plain" && running=$i
+    running_screen 25 ü "${names[@]:0:i}" | cmp -s - "$work/mid.plain" && running=$i
 done
 # Half a second in, the banner is still whole on the screen.
 if ((running == 0 || running > 4)); then
@@ -212,9 +180,7 @@ if ((running == 0 || running > 4)); then
 fi
 
 # The note file: one note text per listed entry.
-repeat "$n" > "$work/note.expected"
-decoded LIESMICH.QBX | cmp -s - "$work/note.expected" ||
-    fail "the note file holds '$(decoded LIESMICH.QBX | head -c 200)'"
+check_note "the console" "$n" <(decoded LIESMICH.QBX)
 
 # The waits: each entry's share (size times 30,000 by the survey's total,
 # rounded down), 120 times. The old note file is cut at the start, so its

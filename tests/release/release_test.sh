@@ -35,7 +35,6 @@ ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
 victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
-check_note() { [[ $(cat "$1/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] || fail "$2: note file '$(cat "$1/LIESMICH.QBX" 2>&1)'"; }
 
 # Static binaries: in a chroot that holds nothing but the program (and
 # qemu for aarch64), the run lists the chroot's own two empty files.
@@ -51,7 +50,7 @@ for arch in x86_64 aarch64; do
     if [[ $arch == aarch64 ]]; then cp /usr/bin/qemu-aarch64-static "$jail/bin/qemu" && runner=(/bin/qemu); fi
     env -i LANG=de_DE.UTF-8 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.out"; rc=$?
     [[ $rc == 78 ]] || fail "$arch in a chroot: exit status $rc, not 78"
-    check_note "$jail" "$arch in a chroot"
+    check_note "$arch in a chroot" 3 "$jail/LIESMICH.QBX"
     grep -q "$closing" "$work/$arch.out" || fail "$arch: no closing text in UTF-8"
     # A Latin-1 terminal gets the u-umlaut as the byte 0xFC, though musl
     # itself calls the locale UTF-8.
@@ -90,7 +89,7 @@ dpkg-deb -x "$deb" "$work/deb"
 victim "$work/deb-run"
 (cd "$work/deb-run" && "$work/deb/usr/games/quibrax" > /dev/null); rc=$?
 [[ $rc == 78 ]] || fail "extracted package: exit status $rc"
-check_note "$work/deb-run" "extracted package"
+check_note "extracted package" 3 "$work/deb-run/LIESMICH.QBX"
 # The scratch root's dpkg database knows only libc6, which the package
 # depends on, with the files of it the program loads, copied from the
 # machine. The log stays there too; --path-include undoes a machine's own
@@ -109,7 +108,7 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
     victim "$sysroot"
     env -i LANG=C.UTF-8 "$(command -v chroot)" "$sysroot" /usr/games/quibrax > "$work/installed.out"; rc=$?
     [[ $rc == 78 ]] || fail "installed package: exit status $rc"
-    check_note "$sysroot" "installed package"
+    check_note "installed package" 3 "$sysroot/LIESMICH.QBX"
     manual=$sysroot/usr/share/man/man6/quibrax.6.gz
     [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
     MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
@@ -131,8 +130,7 @@ cp "$dist/quibrax-$version-dos-1440k.img" "$work/dos/floppy.img"
 run_dosbox "$work/dos" 120 "imgmount a \"$work/dos/floppy.img\" -t floppy" "mount c \"$work/dos/C\"" \
     "mount d \"$work/dos/D\"" "call d:\\RUN.BAT" || fail "dosbox did not end cleanly"
 [[ $(tr -d '\r\n ' < "$work/dos/D/RC.TXT" 2>/dev/null) == 78 ]] || fail "floppy: exit status not 78"
-[[ $(cat "$work/dos/C/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] ||
-    fail "floppy: note file '$(cat "$work/dos/C/LIESMICH.QBX" 2>&1)'"
+check_note floppy 3 "$work/dos/C/LIESMICH.QBX"
 grep -qa $'f\x81r weitere' "$work/dos/D/OUT.TXT" 2>/dev/null || fail "floppy: no closing text in code page 437"
 
 # The Windows zips under Wine, the 32-bit program through Wine's 32-bit
@@ -147,7 +145,7 @@ for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (co
     victim "$win-run"
     (cd "$win-run" && wine "$win/quibrax.exe" > "$win.out"); rc=$?
     [[ $rc == 78 ]] || fail "$zip under Wine: exit status $rc"
-    check_note "$win-run" "$zip under Wine"
+    check_note "$zip under Wine" 3 "$win-run/LIESMICH.QBX"
     grep -qa $'f\x81r weitere' "$win.out" || fail "$zip: no closing text in the console's code page"
     # Its header as the build's own test reads it: no time stamp among it.
     bash "$root/tests/win32/pe_header_test.sh" "$arch-w64-mingw32-objdump" "$win/quibrax.exe" "$arch" |

@@ -17,77 +17,44 @@ source "$(dirname "$0")/../cases.sh"
 
 wine wineboot -i > /dev/null 2>&1
 
-# Makes the directory of row $1, its entries in order, their attributes
-# set by Wine's own attrib.
-make_case() {
-    local entry dir attribute
-    read_case "$1"
-    dir=$work/$case_dir
-    mkdir -p "$dir"
-    for entry in "${case_entries[@]}"; do
-        read_entry "$entry"
-        if [[ $entry_kind == dir ]]; then
-            mkdir "$dir/$entry_name"
-        else
-            if ((entry_size >= 0)); then head -c "$entry_size" /dev/zero; else printf '%s' "$entry_text"; fi > "$dir/$entry_name"
-        fi
-        # Wine's attrib takes one attribute a call.
-        for attribute in "${entry_attributes[@]}"; do (cd "$dir" && wine attrib "$attribute" "$entry_name" > /dev/null); done
-    done
+# The adapter (see cases.sh): the cases in directories of the host, their
+# attributes set and read by Wine's own attrib.
+case_order_kept=0
+case_mkdir() { mkdir -p "$work/$1"; }
+case_put() { cat > "$work/$1"; }
+# Wine's attrib takes one attribute a call.
+case_attrib() {
+    local attribute
+    for attribute in "${@:2}"; do (cd "$work/${1%/*}" && wine attrib "$attribute" "${1##*/}" > /dev/null) || return; done
 }
-run_in() { (cd "$work/$1" && wine "$exe" extra arguments > "$work/$1.out"); echo $? > "$work/$1.rc"; }
-attributes() { (cd "$work/$1" && wine attrib "$2") | sed 's/[A-Z]:\\.*//' | tr -cd 'RHS'; }
-check_rc() { [[ $(cat "$work/$1.rc") == "$2" ]] || fail "$1: exit status $(cat "$work/$1.rc"), not $2"; }
-check_note() { [[ $(cat "$work/$1/LIESMICH.QBX" 2>&1) == "$2" ]] || fail "$1: note file holds '$(cat "$work/$1/LIESMICH.QBX" 2>&1)'"; }
-check_attributes() { [[ $(attributes "$1" "$2") == "$3" ]] || fail "$1/$2: attributes '$(attributes "$1" "$2")', not '$3'"; }
-# The names a run listed, in its order, from its redirected output.
-listed() { tr '\r' '\n' < "$work/$1.out" | sed -n 's/^\(.*[^ ]\)0 %   1 %   .*/\1/p'; }
+case_run() {
+    read_case "$1"
+    if [[ $case_dir == SCREEN ]]; then
+        # On a console in an 80x25 terminal.
+        run_in_tmux s 25 "$work/SCREEN.rc" "cd '$work/SCREEN' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../SCREEN.rc" 60 ||
+            fail "SCREEN: the run did not end"
+    else
+        (cd "$work/$case_dir" && wine "$exe" extra arguments > "$work/$case_dir.out"); echo $? > "$work/$case_dir.rc"
+    fi
+}
+case_status() { cat "$work/$1.rc"; }
+case_output() { cat "$work/$1.out"; }
+case_read() { cat "$work/$1" 2>/dev/null; }
+case_is_dir() { [[ -d $work/$1 ]]; }
+case_attributes() { (cd "$work/${1%/*}" && wine attrib "${1##*/}") | sed 's/[A-Z]:\\.*//' | tr -cd 'RHS'; }
 
-for row in "${cases[@]}"; do
-    make_case "$row"
-    [[ $case_dir == SCREEN ]] || run_in "$case_dir"
-done
+run_cases
 # A Unix symbolic link and a hard link at the note's name, both to a file
 # outside: Wine shows them as plain files, and neither target may change.
 make_case "SYMLINK 78 - A.TXT"
 : > "$work/symlink_target" && ln -s "$work/symlink_target" "$work/SYMLINK/LIESMICH.QBX"
 make_case "HARDLINK 78 - A.TXT"
 : > "$work/hardlink_target" && ln "$work/hardlink_target" "$work/HARDLINK/LIESMICH.QBX"
-for dir in SYMLINK HARDLINK; do run_in "$dir"; done
+for dir in SYMLINK HARDLINK; do case_run "$dir"; done
 
-# On a console in an 80x25 terminal.
-tmux -L "$socket" new-session -d -s s -x 80 -y 25 \
-    "cd '$work/SCREEN' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../SCREEN.rc; sleep 600"
-for ((i = 0; i < 600; i++)); do [[ -s $work/SCREEN.rc ]] && break; sleep 0.1; done
-
-# Each directory against its row: the exit status, the note's copies,
-# every attribute kept (a new note has none), the names listed (in the
-# host directory's order) and the redirected output: CR LF line ends,
-# u-umlaut 0x81 (code page 437).
-for row in "${cases[@]}"; do
-    read_case "$row"
-    check_rc "$case_dir" "$case_status"
-    if [[ $case_copies != - ]]; then
-        check_note "$case_dir" "$(repeat "$case_copies")"
-        ((case_old_note)) || check_attributes "$case_dir" LIESMICH.QBX ""
-    elif ((!case_old_note)) && [[ -e $work/$case_dir/LIESMICH.QBX ]]; then
-        fail "$case_dir: a note file was made"
-    fi
-    for entry in "${case_entries[@]}"; do
-        read_entry "$entry"
-        [[ -z $entry_letters ]] || check_attributes "$case_dir" "$entry_name" "$entry_letters"
-    done
-    [[ $case_dir == SCREEN ]] && screen_row=$row && continue
-    [[ $(listed "$case_dir" | sort | tr '\n' ' ') == "$(case_listed "$row" | sort | tr '\n' ' ')" ]] ||
-        fail "$case_dir: listed $(listed "$case_dir" | tr '\n' ' ')"
-    mapfile -t names < <(listed "$case_dir")
-    cmp -s <(redirected_output $'\r\n' $'\x81' "${names[@]}") "$work/$case_dir.out" ||
-        fail "$case_dir: redirected output differs"
-done
-[[ -d $work/NOTEDIR/LIESMICH.QBX ]] || fail "NOTEDIR: the directory is gone"
-
+check_cases
 for dir in SYMLINK HARDLINK; do
-    check_rc "$dir" 78
+    [[ $(case_status "$dir") == 78 ]] || fail "$dir: exit status $(case_status "$dir"), not 78"
     target=$work/${dir,,}_target
     [[ ! -s $target ]] || fail "$dir: the file outside was written: '$(cat "$target")'"
 done
@@ -109,12 +76,13 @@ fi
 wait "$huge"
 
 # The console's screen; its names in the host directory's order.
+for row in "${cases[@]}"; do [[ $row == "SCREEN "* ]] && screen_row=$row; done
 mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t s)
 order=("${seen[1]}")
 for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
-[[ $(printf '%s\n' "${order[@]}" | sort | tr '\n' ' ') == "$(case_listed "$screen_row" | sort | tr '\n' ' ')" ]] ||
+[[ $(printf '%s\n' "${order[@]}" | sort | paste -sd ' ') == "$(case_listed "$screen_row" | sort | paste -sd ' ')" ]] ||
     fail "SCREEN: names ${order[*]}"
-diff <(expected_screen 25 ü "${order[@]}") <(printf '%s\n' "${seen[@]}") > "$work/diff" ||
-    { fail "SCREEN: differs (expected < > seen)"; cat "$work/diff"; }
+printf '%s\n' "${seen[@]}" > "$work/SCREEN.txt"
+check_screen SCREEN "$work/SCREEN.txt" 25 ü "${order[@]}"
 
 finish
