@@ -4,7 +4,7 @@
 // In Debian's Firefox ESR.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { counterColumns, DECOMPOSED, expectedScreen, firefox, serve } from "./harness.js";
+import { counterColumns, DECOMPOSED, expectedScreen, firefox, NOTE, serve } from "./harness.js";
 
 let server, browser, page;
 before(async () => {
@@ -56,7 +56,7 @@ for (const { what, files, names } of [
     await page.waitForSelector("#note-download");
     const link = await page.$eval("#note-download", async (a) => ({ name: a.download, note: await (await fetch(a.href)).text() }));
     assert.equal(link.name, "LIESMICH.QBX");
-    assert.equal(link.note, "April, April!  ".repeat(4));
+    assert.equal(link.note, NOTE.repeat(4));
   });
 }
 

@@ -53,17 +53,38 @@ function firstThere(...paths) {
   return paths.find((p) => p && existsSync(p));
 }
 
-// Chromium's executable itself, not Debian's wrapper script.
+// Debian's browsers: Chromium's executable itself, not Debian's wrapper
+// script; Firefox ESR.
+export const CHROMIUM = firstThere(process.env.CHROMIUM, "/usr/lib/chromium/chromium");
+export const FIREFOX = firstThere(process.env.FIREFOX, "/usr/lib/firefox-esr/firefox-esr");
+// Chromium for a test: no GPU, nothing of its own on the network, no first-run pages.
+export const CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                               "--disable-component-update", "--disable-sync", "--mute-audio"];
+
+// The texts of a run as the page shows them; the version is project()'s.
+export const NOTE = "April, April!  ";
+export const TITLE = `Quibrax ${version}  (C) Die Quibrax-Entwickler`;
+export const RULE = "--------------------------------------- Fraktalbasiertes Archivierungssystem";
+export const BETA = "Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!";
+export const ACTION = "Das Verzeichnis wird komprimiert.";
+export const CLOSING = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
+
+// The text of file `path` once it is there, or null after `ms`.
+export async function waitForFile(path, ms = 20000) {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (existsSync(path)) return readFileSync(path, "utf8");
+  return null;
+}
+
 // `extra`: more of its command line.
 export async function chromium(extra = []) {
   const profile = mkdtempSync(join(tmpdir(), "quibrax-chromium-"));
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--mute-audio", ...extra];
+  const args = [...CHROMIUM_FLAGS, ...extra];
   // Chromium will not start as root with its sandbox.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({
     browser: "chrome",
-    executablePath: firstThere(process.env.CHROMIUM, "/usr/lib/chromium/chromium"),
+    executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
     args,
@@ -76,11 +97,16 @@ export async function chromium(extra = []) {
 export async function firefox(prefs = {}) {
   const browser = await puppeteer.launch({
     browser: "firefox",
-    executablePath: firstThere(process.env.FIREFOX, "/usr/lib/firefox-esr/firefox-esr"),
+    executablePath: FIREFOX,
     headless: true,
     extraPrefsFirefox: { "network.proxy.type": 0, "browser.shell.checkDefaultBrowser": false, ...prefs },
   });
   return { browser, close: () => browser.close() };
+}
+
+// Until the run on `page` has shown its closing text.
+export function waitForTheEnd(page, options = {}) {
+  return page.waitForFunction((closing) => (window.quibrax.screenLines()[22] || "") === closing, options, CLOSING);
 }
 
 // The page's 25 lines as the DOM has them, without trailing blanks.
@@ -96,16 +122,16 @@ export function expectedScreen(names) {
   const put = (row, text) => { if (row >= 0) rows[row] = text; };
   const k = names.length;
   const scrolls = k - 1 + 6;
-  put(3 - scrolls, `Quibrax ${version}  (C) Die Quibrax-Entwickler`);
-  put(4 - scrolls, "--------------------------------------- Fraktalbasiertes Archivierungssystem");
-  put(6 - scrolls, "Dies ist eine BetaVersion und darf nur für Vorführzwecke verwendet werden!");
-  put(8 - scrolls, "Das Verzeichnis wird komprimiert.");
+  put(3 - scrolls, TITLE);
+  put(4 - scrolls, RULE);
+  put(6 - scrolls, BETA);
+  put(8 - scrolls, ACTION);
   put(10 - scrolls, names[0]);
   put(24 - scrolls, "                   119 %");
   // Padded by columns: marks, joiners and variation selectors take none.
   const columns = (name) => [...name.replace(/[\p{Mn}\p{Me}\u200b-\u200d\ufe00-\ufe0f]/gu, "")].length;
   for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i] + " ".repeat(19 - columns(names[i])) + "119 %");
-  rows[22] = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
+  rows[22] = CLOSING;
   return rows;
 }
 

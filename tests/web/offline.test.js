@@ -6,7 +6,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun, version } from "./harness.js";
+import { chromium, expectedScreen, fillFolder, folderState, NOTE, screenText, serve, site, startRun, version } from "./harness.js";
 
 let server, browser, page;
 const responses = [];
@@ -80,6 +80,6 @@ test("the network gone: the page starts again, with its font, and runs with eith
     const state = await folderState(page, engine);
     const names = state.entries.map((e) => e.name);
     assert.deepEqual(await screenText(page), expectedScreen(names));
-    assert.equal(state.note, "April, April!  ".repeat(3));
+    assert.equal(state.note, NOTE.repeat(3));
   }
 });

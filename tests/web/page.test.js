@@ -3,11 +3,8 @@
 // would, with JSPI and with asyncify.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, screenText, serve,
-         startRun } from "./harness.js";
-
-const NOTE = "April, April!  ";
-const BANNER_END = "Das Verzeichnis wird komprimiert.";
+import { ACTION, chromium, CLOSING, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, NOTE,
+         screenText, serve, startRun, waitForTheEnd } from "./harness.js";
 
 let server, browser, page;
 before(async () => {
@@ -82,7 +79,7 @@ test("a folder without ordinary files: the banner only, no note, status 255", as
   const { status } = await startRun(page, "none");
   assert.equal(status, 255);
   const screen = await screenText(page);
-  assert.equal(screen[8], BANNER_END);
+  assert.equal(screen[8], ACTION);
   assert.ok(!screen.join("\n").includes("FEHLER"));
   assert.equal((await folderState(page, "none")).entries.some((e) => e.name === "LIESMICH.QBX"), false);
 });
@@ -94,7 +91,7 @@ test("a directory named LIESMICH.QBX is left as it is and the run goes on", asyn
   assert.equal(status, 78);
   const state = await folderState(page, "notedir");
   assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"), { name: "LIESMICH.QBX", kind: "directory" });
-  assert.equal((await screenText(page))[22], "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX");
+  assert.equal((await screenText(page))[22], CLOSING);
 });
 
 test("hostile names show as text, shortened to 19 columns, never as markup", async () => {
@@ -135,7 +132,7 @@ test("the button: the picked folder, full screen, a wake lock for the hour, then
   await tab.waitForFunction(() => window.quibrax);
   await fillFolder(tab, "clicked", [{ name: "A.TXT" }]);
   await tab.click("#pick");
-  await tab.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"));
+  await waitForTheEnd(tab);
   assert.deepEqual(await tab.evaluate(() => window.calls), ["picker readwrite", "full screen", "wake lock screen"]);
   assert.equal(await tab.$eval("#start", (s) => s.hidden), true);
   assert.equal((await folderState(tab, "clicked")).note, NOTE.repeat(2));
@@ -171,7 +168,7 @@ test("the folder input where full screen is refused on its answer: the second bu
                                        document.getElementById("pick").hidden, document.getElementById("go").textContent]),
                    [false, null, true, "Komprimieren"]);
   await tab.click("#go");
-  await tab.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"));
+  await waitForTheEnd(tab);
   assert.equal(await tab.evaluate(() => document.fullscreenElement === document.documentElement), true);
   assert.equal(await tab.$eval("#screen", (s) => getComputedStyle(s).cursor), "none");
   await tab.close();

@@ -5,16 +5,14 @@
 // release's, or the web build's own).
 import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium, firefox, version } from "./harness.js";
+import { chromium, CLOSING, firefox, NOTE, version, waitForFile } from "./harness.js";
 
 const here = new URL(".", import.meta.url).pathname;
 const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
-const NOTE = "April, April!  ";
-const CLOSING = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
 
 const scratch = mkdtempSync(join(tmpdir(), "quibrax-single-"));
 after(() => rmSync(scratch, { recursive: true, force: true }));
@@ -30,12 +28,6 @@ function victim(name) {
   mkdirSync(join(folder, "Unterordner"), { recursive: true });
   for (const f of ["EINS.TXT", "ZWEI.DAT", ".versteckt", "Unterordner/TIEF.TXT"]) writeFileSync(join(folder, f), "");
   return folder;
-}
-
-async function waitForFile(path, ms = 20000) {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (existsSync(path)) return readFileSync(path, "utf8");
-  return null;
 }
 
 // Opens the file, hands the folder to the input as its dialog would, and

@@ -2,7 +2,7 @@
 // of the test's own, and a short run in real time whose shares are not zero.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, startRun } from "./harness.js";
+import { chromium, expectedScreen, fillFolder, folderState, NOTE, screenText, serve, startRun } from "./harness.js";
 
 let server, browser;
 before(async () => {
@@ -45,7 +45,7 @@ test("an hour of waits: one file of the folder's only byte takes 120 steps of 30
   assert.ok(elapsed >= 3_600_000 && elapsed < 3_600_000 * 1.001, `virtual ${elapsed} ms`);
   assert.ok(realSeconds < 60, `took ${realSeconds} s`);
   const state = await folderState(page, "hour");
-  assert.equal(state.note, "April, April!  ".repeat(2));
+  assert.equal(state.note, NOTE.repeat(2));
   assert.deepEqual(await screenText(page), expectedScreen(state.entries.map((e) => e.name)));
   console.log(`an hour of waits: ${elapsed} ms of the test's clock in ${realSeconds} s`);
   await page.close();
@@ -92,7 +92,7 @@ test("the note is saved before each sleep and at the end, and listed with every 
   await page.evaluate(() => { window.saves = 0; });
   const { status } = await startRun(page, "saves");
   assert.equal(status, 78);
-  assert.equal((await folderState(page, "saves")).note, "April, April!  ".repeat(5));
+  assert.equal((await folderState(page, "saves")).note, NOTE.repeat(5));
   const sizes = await page.evaluate(() => window.noteAtSleeps);
   assert.ok(sizes.length >= 120, `${sizes.length} sleeps`);
   assert.deepEqual([...new Set(sizes)], [15 * (note + 1)]);
@@ -158,6 +158,6 @@ test("a short real run: a large old note file, cut at the start, makes every sha
   const elapsed = at - begin;
   assert.ok(elapsed >= scheduled && elapsed < scheduled * 1.01 + 500, `${elapsed} ms for ${scheduled} scheduled`);
   console.log(`short real run: ${elapsed.toFixed(1)} ms, ${scheduled} ms scheduled`);
-  assert.equal((await folderState(page, "short")).note, "April, April!  ".repeat(5));
+  assert.equal((await folderState(page, "short")).note, NOTE.repeat(5));
   await page.close();
 });
