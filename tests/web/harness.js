@@ -69,10 +69,13 @@ export const BETA = "Dies ist eine BetaVersion und darf nur für Vorführzwecke 
 export const ACTION = "Das Verzeichnis wird komprimiert.";
 export const CLOSING = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
 
-// The text of file `path` once it is there, or null after `ms`.
+// The text of file `path` once it is there and not empty (a browser may
+// make it before it writes it), or null after `ms`.
 export async function waitForFile(path, ms = 20000) {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (existsSync(path)) return readFileSync(path, "utf8");
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    const text = existsSync(path) ? readFileSync(path, "utf8") : "";
+    if (text) return text;
+  }
   return null;
 }
 

@@ -6,6 +6,7 @@
 // a path typed after Ctrl+L and Enter cancels it), the browser's question,
 // the second button where Firefox needs one, the key after the end. The
 // browsers are only watched (DevTools, WebDriver BiDi), never steered.
+// One driver plays it; a table says what differs from browser to browser.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -15,14 +16,11 @@ import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync,
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
-import { serve } from "./harness.js";
+import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
 
-const NOTE = "April, April!  ";
 const USER = "quibraxtest";
 const WIDTH = 1280;
 const HEIGHT = 1024;
-const CHROMIUM = process.env.CHROMIUM || "/usr/lib/chromium/chromium";
-const FIREFOX = process.env.FIREFOX || "/usr/lib/firefox-esr/firefox-esr";
 
 function onPath(program) {
   try {
@@ -39,6 +37,15 @@ const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (D
 if (skip) process.exitCode = 77;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// What `condition` gives once it gives something, polled for up to `ms`;
+// null if it never does.
+async function until(condition, ms) {
+  for (const end = Date.now() + ms; ; await sleep(100)) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() >= end) return null;
+  }
+}
 let work, display, xauthority, server, uid, gid;
 const started = [];  // the process groups this test started
 
@@ -81,14 +88,17 @@ async function startXvfb() {
     let exited = false;
     child.on("exit", () => { exited = true; });
     display = `:${n}`;
-    for (let i = 0; i < 50 && !exited; ++i) {
+    const answers = () => {
       try {
         execFileSync("xdotool", ["getdisplaygeometry"], { env: xEnv(), stdio: "ignore" });
-        started.push(child);
-        return;
+        return "up";
       } catch {
-        await sleep(100);
+        return exited ? "gone" : null;
       }
+    };
+    if (await until(answers, 5000) === "up") {
+      started.push(child);
+      return;
     }
     if (!exited) child.kill();
   }
@@ -129,12 +139,9 @@ function windows() {
   }
 }
 async function newWindow(before, what) {
-  for (let i = 0; i < 100; ++i) {
-    const found = windows().filter((w) => !before.includes(w));
-    if (found.length) return found[0];
-    await sleep(100);
-  }
-  throw new Error(`${what} did not open`);
+  const found = await until(() => windows().find((w) => !before.includes(w)), 10_000);
+  if (!found) throw new Error(`${what} did not open`);
+  return found;
 }
 function geometry(window) {
   const shell = xdotool("getwindowgeometry", "--shell", window);
@@ -143,15 +150,10 @@ function geometry(window) {
 
 // The browser's tab with the page, once the page is ready.
 async function pageOf(browser) {
-  for (let i = 0; i < 100; ++i) {
-    const page = (await browser.pages()).find((p) => p.url().startsWith(server.url));
-    if (page) {
-      await page.waitForFunction(() => window.quibrax);
-      return page;
-    }
-    await sleep(100);
-  }
-  throw new Error("the page did not open");
+  const page = await until(async () => (await browser.pages()).find((p) => p.url().startsWith(server.url)), 10_000);
+  if (!page) throw new Error("the page did not open");
+  await page.waitForFunction(() => window.quibrax);
+  return page;
 }
 
 // A real click on an element of the page, where the screen shows it.
@@ -174,8 +176,7 @@ async function chooseFolderIn(dialog) {
   await sleep(500);
   const { WIDTH: w, HEIGHT: h } = geometry(dialog);
   xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
-  for (let i = 0; i < 100 && windows().includes(dialog); ++i) await sleep(100);
-  assert.equal(windows().includes(dialog), false, "the folder dialog did not close");
+  assert.ok(await until(() => !windows().includes(dialog), 10_000), "the folder dialog did not close");
 }
 
 // The browser's own question in its window (Chromium's "Allow this site to
@@ -212,29 +213,22 @@ async function midRun(page) {
     chrome: outerWidth <= innerWidth && outerHeight <= innerHeight ? "none" : [outerWidth, outerHeight],
     pointer: getComputedStyle(document.getElementById("screen")).cursor,
   }));
-  let now = await state();
-  for (let i = 0; i < 30 && !(now.fullScreen && now.covered && now.chrome === "none"); ++i) {
-    await sleep(100);
-    now = await state();
-  }
-  return now;
+  const settled = async () => {
+    const now = await state();
+    return now.fullScreen && now.covered && now.chrome === "none" && now;
+  };
+  return (await until(settled, 3000)) || state();
 }
 
 async function theEnd(page) {
-  await page.waitForFunction(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"), { timeout: 20_000 });
-  return page.evaluate(() => window.quibrax.screenLines());
+  await waitForTheEnd(page, { timeout: 20_000 });
+  const lines = await page.evaluate(() => window.quibrax.screenLines());
+  assert.equal(lines[22], CLOSING);
+  return lines;
 }
 
 function listedNames(lines) {
   return lines.map((l) => l.slice(0, 19).trim()).filter((n) => ["ANGEBOT.XLS", "notizen.txt", "LIESMICH.QBX"].includes(n));
-}
-
-async function waitForFile(path, ms) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (existsSync(path)) return true;
-    await sleep(100);
-  }
-  return false;
 }
 
 before(async () => {
@@ -257,89 +251,99 @@ after(() => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-describe("headful, as a prankster plays it", { skip }, () => {
-  test("Chromium: its folder dialog, the question, full screen, the run and the note on disk", async () => {
-    const { home, folder } = makeHome("chromium");
-    const profile = ownedDirectory(join(work, "chromium-profile"));
-    const log = [];
-    startAsUser(CHROMIUM, [`--user-data-dir=${profile}`, "--no-first-run", "--disable-gpu", "--disable-quic",
-                           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                           "--password-store=basic", "--remote-debugging-port=0", "--window-position=0,0",
-                           `--window-size=${WIDTH},${HEIGHT}`, server.url], home, log);
-    const portFile = join(profile, "DevToolsActivePort");
-    assert.ok(await waitForFile(portFile, 15_000), `Chromium did not start: ${log.join("").slice(-2000)}`);
-    const [port, path] = readFileSync(portFile, "utf8").split("\n");
-    const browser = await puppeteer.connect({ browserWSEndpoint: `ws://127.0.0.1:${port}${path}`,
-                                              defaultViewport: null });
-    try {
-      const page = await pageOf(browser);
-      await pickFolderAsUser(page, "Chromium");
-      const state = await midRun(page);
-      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
-      const lines = await theEnd(page);
-      assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
-      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
-      // The old note, cut, holds one copy per listed file, in the real folder.
+// What differs between the browsers: how each is started as a user and
+// watched, how the run may start once the folder is picked, and where the
+// note ends up.
+const BROWSERS = [
+  {
+    name: "Chromium",
+    what: "its folder dialog, the question, full screen, the run and the note on disk",
+    async start({ home, profile, log }) {
+      startAsUser(CHROMIUM, [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, "--password-store=basic",
+                             "--remote-debugging-port=0", "--window-position=0,0", `--window-size=${WIDTH},${HEIGHT}`,
+                             server.url], home, log);
+      const port = await waitForFile(join(profile, "DevToolsActivePort"), 15_000);
+      assert.ok(port, `Chromium did not start: ${log.join("").slice(-2000)}`);
+      const [number, path] = port.split("\n");
+      return puppeteer.connect({ browserWSEndpoint: `ws://127.0.0.1:${number}${path}`, defaultViewport: null });
+    },
+    // The folder's answer is the gesture that full screen needs.
+    ways: ["at once"],
+    // The old note, cut, holds one copy per listed file, in the real folder.
+    async note({ folder }) {
       const note = join(folder, "LIESMICH.QBX");
       assert.equal(readFileSync(note, "utf8"), NOTE.repeat(3));
       assert.equal(statSync(note).uid, uid);
       assert.deepEqual(readdirSync(folder).sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
-    } finally {
-      await browser.close().catch(() => {});
-    }
-  });
-
-  test("Firefox ESR: its folder dialog and question, full screen, the download at the first key",
-       async () => {
-    const { home } = makeHome("firefox");
-    const profile = ownedDirectory(join(work, "firefox-profile"));
-    // A first start's pages and bars would stand over the page; the
-    // remote agent's own preferences for automation stay out: the browser
-    // is a user's.
-    writeFileSync(join(profile, "user.js"), [
-      ["browser.shell.checkDefaultBrowser", false], ["browser.startup.homepage_override.mstone", "ignore"],
-      ["startup.homepage_welcome_url", ""], ["browser.aboutwelcome.enabled", false],
-      ["datareporting.policy.dataSubmissionEnabled", false], ["datareporting.policy.firstRunURL", ""],
-      ["toolkit.telemetry.reportingpolicy.firstRun", false], ["browser.tabs.warnOnClose", false],
-      ["network.proxy.type", 0], ["app.update.disabledForTesting", true], ["remote.prefs.recommended", false],
-    ].map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""));
-    owned(join(profile, "user.js"));
-    const log = [];
-    startAsUser(FIREFOX, ["--no-remote", "--profile", profile, "--remote-debugging-port", "0",
-                          "--width", String(WIDTH), "--height", String(HEIGHT), server.url], home, log);
-    let endpoint = null;
-    for (let i = 0; i < 200 && !endpoint; ++i) {
-      endpoint = log.join("").match(/WebDriver BiDi listening on (ws:\/\/\S+)/)?.[1];
-      await sleep(100);
-    }
-    assert.ok(endpoint, `Firefox did not start: ${log.join("").slice(-2000)}`);
-    const browser = await puppeteer.connect({ browserWSEndpoint: `${endpoint}/session`, protocol: "webDriverBiDi",
-                                              defaultViewport: null });
-    try {
-      const page = await pageOf(browser);
-      await pickFolderAsUser(page, "Firefox");
-      // Firefox lets the folder's answer ask for full screen; where it is
-      // refused, the second button takes the victim's click.
-      const way = await (await page.waitForFunction(() => (!document.getElementById("screen").hidden && "at once") ||
-                                                          (!document.getElementById("go").hidden && "by the button"),
-                                                    { timeout: 10_000 })).jsonValue();
-      if (way === "by the button") await clickOn(page, "#go");
-      console.log(`Firefox: the run started ${way}`);
-      const state = await midRun(page);
-      assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
-      const lines = await theEnd(page);
-      assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
-      // Nothing saved until the victim's first key; then into Downloads.
+    },
+  },
+  {
+    name: "Firefox ESR",
+    what: "its folder dialog and question, full screen, the download at the first key",
+    async start({ home, profile, log }) {
+      // A first start's pages and bars would stand over the page; the
+      // remote agent's own preferences for automation stay out: the
+      // browser is a user's.
+      writeFileSync(join(profile, "user.js"), [
+        ["browser.shell.checkDefaultBrowser", false], ["browser.startup.homepage_override.mstone", "ignore"],
+        ["startup.homepage_welcome_url", ""], ["browser.aboutwelcome.enabled", false],
+        ["datareporting.policy.dataSubmissionEnabled", false], ["datareporting.policy.firstRunURL", ""],
+        ["toolkit.telemetry.reportingpolicy.firstRun", false], ["browser.tabs.warnOnClose", false],
+        ["network.proxy.type", 0], ["app.update.disabledForTesting", true], ["remote.prefs.recommended", false],
+      ].map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""));
+      owned(join(profile, "user.js"));
+      startAsUser(FIREFOX, ["--no-remote", "--profile", profile, "--remote-debugging-port", "0",
+                            "--width", String(WIDTH), "--height", String(HEIGHT), server.url], home, log);
+      const endpoint = await until(() => log.join("").match(/WebDriver BiDi listening on (ws:\/\/\S+)/)?.[1], 20_000);
+      assert.ok(endpoint, `Firefox did not start: ${log.join("").slice(-2000)}`);
+      return puppeteer.connect({ browserWSEndpoint: `${endpoint}/session`, protocol: "webDriverBiDi",
+                                 defaultViewport: null });
+    },
+    // Firefox lets the folder's answer ask for full screen; where it is
+    // refused, the second button takes the victim's click.
+    ways: ["at once", "by the button"],
+    // Nothing saved until the victim's first key; then into Downloads.
+    async note({ home }) {
       const download = join(home, "Downloads", "LIESMICH.QBX");
+      // Nothing to watch for: a second in which no download may come.
       await sleep(1000);
       assert.equal(existsSync(download), false);
       xdotool("key", "space");
       assert.ok(await waitForFile(download, 10_000), "the note was not downloaded");
-      await sleep(500);
+      // Written in full: the file may stand there empty before.
+      await until(() => readFileSync(download, "utf8") === NOTE.repeat(3), 5000);
       assert.equal(readFileSync(download, "utf8"), NOTE.repeat(3));
-      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
-    } finally {
-      await browser.close().catch(() => {});
-    }
-  });
+    },
+  },
+];
+
+// The prank, played in browser `b` as a user plays it.
+async function playIn(b) {
+  const key = b.name.split(" ")[0].toLowerCase();
+  const { home, folder } = makeHome(key);
+  const profile = ownedDirectory(join(work, `${key}-profile`));
+  const browser = await b.start({ home, profile, log: [] });
+  try {
+    const page = await pageOf(browser);
+    await pickFolderAsUser(page, b.name);
+    const way = await (await page.waitForFunction(() => (!document.getElementById("screen").hidden && "at once") ||
+                                                        (!document.getElementById("go").hidden && "by the button"),
+                                                  { timeout: 10_000 })).jsonValue();
+    assert.ok(b.ways.includes(way), `${b.name}: the run started ${way}`);
+    if (way === "by the button") await clickOn(page, "#go");
+    console.log(`${b.name}: the run started ${way}`);
+    const state = await midRun(page);
+    assert.deepEqual(state, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
+    const lines = await theEnd(page);
+    assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
+    assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
+    await b.note({ home, folder });
+    assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
+describe("headful, as a prankster plays it", { skip }, () => {
+  for (const b of BROWSERS) test(`${b.name}: ${b.what}`, () => playIn(b));
 });
