@@ -119,8 +119,7 @@ fi
 dir="$work/closed" && mkdir -p "$dir" && (cd "$dir" && touch $(seq -f 'f%g' 2000))
 (cd "$dir" && timeout 60 "$quibrax" >&-); rc=$?
 [[ $rc == 78 ]] || fail "closed output: exit status $rc"
-size=$(stat -c %s "$dir/LIESMICH.QBX")
-[[ $size == $((15 * 2001)) ]] || fail "closed output: note file of $size bytes, not $((15 * 2001))"
+check_note "closed output" 2001 "$dir/LIESMICH.QBX"
 
 # A reader that goes away ends the run by SIGPIPE, as it ends any Unix program.
 (cd "$dir" && timeout 60 "$quibrax" | head -c 10 > /dev/null; echo "${PIPESTATUS[0]}" > ../pipe_rc)

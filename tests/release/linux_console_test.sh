@@ -7,7 +7,7 @@
 # mid-run and at the end; the run is timed by the guest kernel's clock
 # against the sum of the shares; the note file's bytes are checked. A
 # large old note file makes the shares small: about 20 s of waits.
-# Usage: console_test.sh BINARY [SCREENSHOT.png]
+# Usage: linux_console_test.sh BINARY [SCREENSHOT.png]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib.sh"
