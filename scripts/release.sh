@@ -58,7 +58,7 @@ for build in release-win32:x86_64 release-win32-i686:i686; do
     mkdir -p "$win"
     cp "build/${build%:*}/quibrax.exe" "$win/quibrax.exe"  # stripped by the linker
     sed "s/@PROJECT_VERSION@/$version/g; s/\$/\r/" packaging/windows-README.txt.in > "$win/README.txt"
-    cp LICENSE "$win/LICENSE.txt"
+    sed 's/$/\r/' LICENSE > "$win/LICENSE.txt"
     settle "$win"
     (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
 done

@@ -1,6 +1,7 @@
 // The POSIX back end on real directories.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -24,6 +25,22 @@
 #include "platform/common/console_buffered.h"
 #include "platform/listing.h"
 #include "platform/note.h"
+
+#ifdef QUIBRAX_WRAPPED_READDIR
+// The listing's readdir (linked with --wrap=readdir): it may be told to
+// give no file type, as some file systems do (DT_UNKNOWN).
+bool readdir_gives_no_type;
+int readdir_calls;
+
+extern "C" dirent* __real_readdir(DIR* directory);
+
+extern "C" dirent* __wrap_readdir(DIR* directory) {
+    ++readdir_calls;
+    dirent* entry = __real_readdir(directory);
+    if (entry && readdir_gives_no_type) entry->d_type = DT_UNKNOWN;
+    return entry;
+}
+#endif
 
 namespace {
 
@@ -92,10 +109,20 @@ TEST_F(InTempDir, ListsOnlyVisibleRegularFiles) {
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     make_socket("socket");
 
+    std::map<std::string, uint64_t> expected = {{"plain.txt", 3}, {"empty", 0}, {"readonly.doc", 5}};
     std::map<std::string, uint64_t> seen;
     for (auto& e : pass()) seen[e.first] = e.second;
-    std::map<std::string, uint64_t> expected = {{"plain.txt", 3}, {"empty", 0}, {"readonly.doc", 5}};
     EXPECT_EQ(seen, expected);
+#ifdef QUIBRAX_WRAPPED_READDIR
+    // The same where the file system gives no type: each entry's own is asked.
+    readdir_gives_no_type = true;
+    readdir_calls = 0;
+    seen.clear();
+    for (auto& e : pass()) seen[e.first] = e.second;
+    readdir_gives_no_type = false;
+    EXPECT_GT(readdir_calls, 0) << "the listing's readdir is not the test's";
+    EXPECT_EQ(seen, expected) << "with no file type from the file system";
+#endif
 }
 
 TEST_F(InTempDir, EachPassStartsAfreshInTheDirectorysOrder) {

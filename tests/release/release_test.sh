@@ -153,6 +153,8 @@ for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (co
     ((PIPESTATUS[0] == 0)) || fail "$zip: quibrax.exe's header"
 done
 for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686/$f" || fail "the zips' $f differ"; done
+# Every text file of the zips in CR LF, for Notepad.
+for f in "$work"/win-*/*.txt; do grep -qv $'\r$' "$f" && fail "${f#"$work"/}: not every line ends in CR LF"; done
 
 # --- The RPM package and the FreeDOS package, each by a script of its own.
 for check in rpm_test freedos_test; do

@@ -61,11 +61,12 @@ for (const { what, files, names } of [
 }
 
 // Names as macOS writes them, and names the browser hands over empty or
-// could not read (a lone surrogate comes as U+FFFD): "?", never blanks.
+// could not read (a lone surrogate comes as U+FFFD): "?" for each such
+// character, never blanks.
 test("in Firefox too: each mark joins its letter, an empty or unreadable name shows as ?", async () => {
   await page.reload();
   await page.waitForFunction(() => window.quibrax);
-  const names = [...DECOMPOSED.map((d) => d.name), "", "a\uD800b.txt"];
+  const names = [...DECOMPOSED.map((d) => d.name), "", "a\uD800b.txt", "\uFFFDc\uDC00\uD800.txt"];
   const screen = await page.evaluate(async (names) => {
     const files = names.map((name) => {
       const f = new File([], name);
@@ -75,7 +76,7 @@ test("in Firefox too: each mark joins its letter, an empty or unreadable name sh
     await window.quibrax.start(files);
     return window.quibrax.screenLines();
   }, names);
-  const shown = [...DECOMPOSED.map((d) => d.shown), "?", "a?b.txt", "LIESMICH.QBX"];
+  const shown = [...DECOMPOSED.map((d) => d.shown), "?", "a?b.txt", "?c??.txt", "LIESMICH.QBX"];
   assert.deepEqual(screen.map((l) => l.normalize("NFC")), expectedScreen(shown).map((l) => l.normalize("NFC")));
   assert.deepEqual(await counterColumns(page), new Array(shown.length).fill(19));
 });

@@ -25,11 +25,15 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-export async function serve() {
+// `root`: the folder served (the site unless told); `requests` has the
+// paths asked for.
+export async function serve(root = site) {
+  const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    let file = join(site, path);
-    if (!file.startsWith(site)) file = site;
+    requests.push(path);
+    let file = join(root, path);
+    if (!file.startsWith(root)) file = root;
     if (path.endsWith("/")) file = join(file, "index.html");
     try {
       const body = readFileSync(file);
@@ -45,6 +49,7 @@ export async function serve() {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     port: server.address().port,
+    requests,
     close: () => { server.close(); server.closeAllConnections(); },
   };
 }
@@ -131,8 +136,10 @@ export function expectedScreen(names) {
   put(8 - scrolls, ACTION);
   put(10 - scrolls, names[0]);
   put(24 - scrolls, "                   119 %");
-  // Padded by columns: marks, joiners and variation selectors take none.
-  const columns = (name) => [...name.replace(/[\p{Mn}\p{Me}\u200b-\u200d\ufe00-\ufe0f]/gu, "")].length;
+  // Padded by columns: marks, joiners and variation selectors take none,
+  // East Asian wide characters two.
+  const columns = (name) => [...name.replace(/[\p{Mn}\p{Me}\u200b-\u200d\ufe00-\ufe0f]/gu, "")]
+    .reduce((sum, c) => sum + (/[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\uff00-\uff60]/u.test(c) ? 2 : 1), 0);
   for (let i = 1; i < k; ++i) put(24 - (k - 1 - i) - 6, names[i] + " ".repeat(19 - columns(names[i])) + "119 %");
   rows[22] = CLOSING;
   return rows;
@@ -141,12 +148,14 @@ export function expectedScreen(names) {
 // Names as macOS writes them: letters and their marks decomposed (U and
 // U+0308 for Ü). Each mark, joiner and variation selector joins the cell
 // before it; one at the start of a name has none to join and shows as "?".
-// The second is cut by the run to 19 columns, its last mark kept.
+// The second is cut by the run to 19 columns, its last mark kept; in the
+// last the mark joins a wide character, both its cells.
 export const DECOMPOSED = [
   { name: "Pra\u0308sentation.pptx", shown: "Präsentation.pptx" },
   { name: "Kundenbu\u0308ro_Mu\u0308nchen.docx", shown: "Kundenbüro_Mü~.docx" },
   { name: "Herz\u2764\ufe0f.txt", shown: "Herz\u2764\ufe0f.txt" },
   { name: "\u0301Akzent.txt", shown: "?Akzent.txt" },
+  { name: "\u304b\u3099\u304f\u305b\u3044.txt", shown: "\u304c\u304f\u305b\u3044.txt" },
 ];
 
 // The column (from 0) where each "119 %" on the screen starts, as drawn.

@@ -4,7 +4,9 @@
 // icons make it installable, and the tab has its icon. In headless Chromium.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, statSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { chromium, expectedScreen, fillFolder, folderState, NOTE, screenText, serve, site, startRun, version } from "./harness.js";
 
@@ -81,5 +83,53 @@ test("the network gone: the page starts again, with its font, and runs with eith
     const names = state.entries.map((e) => e.name);
     assert.deepEqual(await screenText(page), expectedScreen(names));
     assert.equal(state.note, NOTE.repeat(3));
+  }
+});
+
+// The site built from a copy of the sources, then again after each change
+// to one of them: each change of any file of the site, the modules' too,
+// brings a new service worker, which the browser installs anew, refreshing
+// its cache under the same version; a build that changes nothing brings
+// the same one.
+test("the service worker changes whenever any file of the site does, and only then", () => {
+  const scratch = mkdtempSync(join(tmpdir(), "quibrax-worker-"));
+  try {
+    const sources = join(scratch, "sources");
+    cpSync(new URL("../..", import.meta.url).pathname, sources, {
+      recursive: true, filter: (path) => !/\/(build|dist|node_modules|\.git)$/.test(path) });
+    const cmake = (...args) => {
+      const run = spawnSync(process.env.CMAKE || "cmake", args, { encoding: "utf8" });
+      assert.equal(run.status, 0, run.stdout + run.stderr);
+    };
+    const built = join(scratch, "site");
+    cmake("-S", sources, "-B", join(scratch, "build"), "-DQUIBRAX_TARGET=web", "-DCMAKE_BUILD_TYPE=MinSizeRel",
+          `-DQUIBRAX_WEB_SITE=${built}`);
+    const worker = () => {
+      cmake("--build", join(scratch, "build"));
+      return readFileSync(join(built, "sw.js"), "utf8");
+    };
+    const edit = (file, from, to) => {
+      const text = readFileSync(join(sources, file), "utf8");
+      assert.ok(text.includes(from), `${file}: no ${from}`);
+      writeFileSync(join(sources, file), text.replace(from, to));
+    };
+    const workers = [worker()];
+    for (const [what, change] of [
+      ["the style", () => edit("web/style.css", "#000", "#010101")],
+      ["a script", () => edit("web/screen.js", "const COLUMNS = 80;", "const COLUMNS = 81;")],
+      ["the page", () => edit("web/index.html", "<title>", "<title>Neu: ")],
+      ["the run, so both modules", () => edit("run/run.cpp", "wird komprimiert.", "wird komprimiert!")],
+    ]) {
+      change();
+      const now = worker();
+      assert.ok(!workers.includes(now), `a change of ${what} left the worker as it was`);
+      workers.push(now);
+    }
+    const later = new Date(Date.now() + 5000);
+    utimesSync(join(sources, "web/style.css"), later, later);
+    utimesSync(join(sources, "run/run.cpp"), later, later);
+    assert.equal(worker(), workers.at(-1), "a build that changed nothing changed the worker");
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
   }
 });

@@ -60,16 +60,22 @@ for (const engine of ["jspi", "asyncify"]) {
       });
     }
 
-    test("names as macOS writes them: each mark joins its letter, the counter stays at column 20", async () => {
-      await freshPage();
-      await fillFolder(page, "decomposed", DECOMPOSED.map(({ name }) => ({ name })));
-      const { status } = await startRun(page, "decomposed", engine);
-      assert.equal(status, 78);
-      const shown = Object.fromEntries(DECOMPOSED.map((d) => [d.name, d.shown]));
-      const names = listed(await folderState(page, "decomposed")).map((n) => shown[n] || n);
-      assert.deepEqual(await screenText(page), expectedScreen(names));
-      assert.deepEqual(await counterColumns(page), new Array(names.length).fill(19));
-    });
+    // All of them scroll the first listed name off the screen; with two
+    // names it stays, so がくせい's mark is seen wherever the folder lists it.
+    const wide = DECOMPOSED.filter((d) => d.name.includes("\u3099"));
+    for (const [what, folder] of [["names as macOS writes them", DECOMPOSED],
+                                  ["a mark after a wide character, listed first or not", [...wide, { name: "A.TXT" }]]]) {
+      test(`${what}: each mark joins its letter, the counter stays at column 20`, async () => {
+        await freshPage();
+        await fillFolder(page, "decomposed", folder.map(({ name }) => ({ name })));
+        const { status } = await startRun(page, "decomposed", engine);
+        assert.equal(status, 78);
+        const shown = Object.fromEntries(folder.map((d) => [d.name, d.shown]));
+        const names = listed(await folderState(page, "decomposed")).map((n) => shown[n] || n);
+        assert.deepEqual(await screenText(page), expectedScreen(names));
+        assert.deepEqual(await counterColumns(page), new Array(names.length).fill(19));
+      });
+    }
   });
 }
 

@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium, CLOSING, firefox, NOTE, version, waitForFile } from "./harness.js";
+import { chromium, CLOSING, firefox, NOTE, serve, version, waitForFile } from "./harness.js";
 
 const here = new URL(".", import.meta.url).pathname;
 const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
@@ -55,30 +55,38 @@ function expectCarried(requests) {
 }
 
 describe("the single file from file://", () => {
-  test("Chromium: runs on the folder picked in the input, the note lands in the downloads", async () => {
-    const folder = victim("chromium");
-    const downloads = join(scratch, "chromium-downloads");
-    mkdirSync(downloads);
-    const browser = await chromium();
-    try {
-      const page = await browser.browser.newPage();
-      const cdp = await page.createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-      // As in a browser without the directory picker: the folder input.
-      await page.evaluateOnNewDocument(() => { delete window.showDirectoryPicker; });
-      const { requests, refusal, screen } = await play(page, (input) => input.uploadFile(folder));
-      expectCarried(requests);
-      assert.equal(refusal, "");
-      assert.equal(screen[22], CLOSING);
-      const names = screen.join("\n");
-      for (const name of ["EINS.TXT", "ZWEI.DAT", "LIESMICH.QBX"]) assert.ok(names.includes(name), names);
-      assert.ok(!names.includes("TIEF.TXT") && !names.includes(".versteckt"), names);
-      assert.equal(await waitForFile(join(downloads, "LIESMICH.QBX")), NOTE.repeat(3));
-      assert.equal(existsSync(join(folder, "LIESMICH.QBX")), false);
-    } finally {
-      await browser.close();
-    }
-  });
+  // Without JSPI (as in browsers that lack it) the run is the asyncified
+  // module's, which the file carries as well.
+  for (const jspi of [true, false]) {
+    test(`Chromium${jspi ? "" : " without JSPI"}: runs on the folder picked in the input, the note lands in the downloads`, async () => {
+      const folder = victim(`chromium-${jspi}`);
+      const downloads = join(scratch, `chromium-${jspi}-downloads`);
+      mkdirSync(downloads);
+      const browser = await chromium();
+      try {
+        const page = await browser.browser.newPage();
+        const cdp = await page.createCDPSession();
+        await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+        // As in a browser without the directory picker: the folder input.
+        await page.evaluateOnNewDocument((jspi) => {
+          delete window.showDirectoryPicker;
+          if (!jspi) { delete WebAssembly.Suspending; delete WebAssembly.promising; }
+        }, jspi);
+        const { requests, refusal, screen } = await play(page, (input) => input.uploadFile(folder));
+        assert.equal(await page.evaluate(() => typeof WebAssembly.Suspending === "function"), jspi);
+        expectCarried(requests);
+        assert.equal(refusal, "");
+        assert.equal(screen[22], CLOSING);
+        const names = screen.join("\n");
+        for (const name of ["EINS.TXT", "ZWEI.DAT", "LIESMICH.QBX"]) assert.ok(names.includes(name), names);
+        assert.ok(!names.includes("TIEF.TXT") && !names.includes(".versteckt"), names);
+        assert.equal(await waitForFile(join(downloads, "LIESMICH.QBX")), NOTE.repeat(3));
+        assert.equal(existsSync(join(folder, "LIESMICH.QBX")), false);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
 
   // Firefox's driver hands an input files, not folders: the folder's own
   // files, as its dialog gives them.
@@ -106,4 +114,27 @@ describe("the single file from file://", () => {
       await browser.close();
     }
   });
+});
+
+// Put on a web server, the file carries its own files: it registers no
+// service worker, and asks for nothing but itself.
+test("the single file served over http: it runs and registers no worker", async () => {
+  const folder = join(scratch, "served");
+  mkdirSync(folder);
+  copyFileSync(built, join(folder, basename(built)));
+  const server = await serve(folder);
+  const browser = await chromium();
+  try {
+    const page = await browser.browser.newPage();
+    await page.goto(server.url + basename(built));
+    await page.waitForFunction(() => window.quibrax);
+    assert.equal(await page.$eval("#refusal", (p) => p.hidden), true);
+    const status = await page.evaluate(() => window.quibrax.start([new File([], "EINS.TXT")]));
+    assert.equal(status, 78);
+    assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
+    assert.deepEqual(server.requests, [`/${basename(built)}`]);
+  } finally {
+    await browser.close();
+    server.close();
+  }
 });

@@ -73,3 +73,48 @@ for (const [what, files, why] of refused) {
     assert.match(said, why);
   });
 }
+
+// Text that the HTML parser would take for the end of an inline script
+// ("</script" in any case), or that can hide that end ("<!--"), wherever
+// it stands: the builder refuses it, or its page keeps every script whole,
+// each one's last statement still inside it.
+const CLASSIC = PAGE.replace('<script type="module"', '<script src="classic.js" defer></script>\n<script type="module"');
+const derailing = [
+  ['"</SCRIPT" in capitals, in an imported module', {
+    "main.js": 'import { a } from "./a.js";\nconsole.log(a);\nconsole.log("end of main");\n',
+    "a.js": 'export const a = "</SCRIPT >";\nconsole.log("end of a");\n',
+  }],
+  ['"<!--", which can hide the end', { "main.js": 'console.log("<!--<script>");\nconsole.log("end of main");\n' }],
+  ['"</script" in a classic script', { "index.html": CLASSIC.replace("BODY", ""), "main.js": 'console.log("end of main");\n',
+                                       "classic.js": 'console.log("</script>");\nconsole.log("end of classic");\n' }],
+];
+
+// The page's inline scripts as the HTML parser splits them: each from its
+// opening tag to the first "</script" in any case.
+function scriptTexts(page) {
+  const texts = [];
+  const opening = /<script\b[^>]*>/gi;
+  for (let m; (m = opening.exec(page));) {
+    const start = m.index + m[0].length;
+    const length = page.slice(start).search(/<\/script/i);
+    texts.push(page.slice(start, length < 0 ? page.length : start + length));
+    opening.lastIndex = start + Math.max(length, 0);
+  }
+  return texts;
+}
+
+for (const [what, files] of derailing) {
+  test(`no inline script cut short: ${what}`, () => {
+    const { status, said, page } = build(files);
+    if (status !== 0) {
+      assert.match(said, /end an inline script/);
+      return;
+    }
+    const texts = scriptTexts(page);
+    for (const end of Object.values(files).join("").match(/end of \w+/g)) {
+      const text = texts.find((t) => t.includes(end));
+      assert.ok(text, `${end}: in no script`);
+      assert.doesNotMatch(text.slice(0, text.indexOf(end)), /<!--/, `${end}: its script's end may be hidden`);
+    }
+  });
+}

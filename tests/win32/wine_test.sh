@@ -3,7 +3,7 @@
 # attributes from Wine's own attrib, with output redirected (checked byte
 # for byte), and once on a console drawn in a real terminal (tmux), whose
 # screen is captured. Listed files are empty, so no step waits, but for
-# the 4 GiB file, whose first wait shows its size was read whole.
+# the file over 4 GiB, whose wait shows its size was read whole.
 set -u
 exe=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_wine_XXXXXX)
@@ -60,20 +60,33 @@ for dir in SYMLINK HARDLINK; do
 done
 [[ -L $work/SYMLINK/LIESMICH.QBX ]] || fail "SYMLINK: the link is gone"
 
-# A sparse file of exactly 4 GiB: its size is all in the high 32 bits,
-# without which it would be empty and the run over at once. It waits.
+# A sparse file over 4 GiB beside a small one (1 MiB) that the listing
+# gives first, on a console (redirected, nothing is written until the
+# end). Their sizes read whole (high 32 bits and low), the big one's share
+# is nearly all of 30,000 ms, the small one's 7 ms: the small one's
+# counter runs through at once, the big one's first value is half a
+# minute away. The small one gets a name that comes first both in the
+# file system's order and in the alphabet (Wine sorts, as NTFS does).
 mkdir -p "$work/HUGE"
-truncate -s 4G "$work/HUGE/HUGE.BIN"
-(cd "$work/HUGE" && exec wine "$exe" > "$work/HUGE.out") &
-huge=$!
-for ((i = 0; i < 300; i++)); do [[ -s $work/HUGE/LIESMICH.QBX ]] && break; sleep 0.1; done
-sleep 1
-if kill -0 "$huge" 2> /dev/null; then
-    kill "$huge"
-else
-    fail "HUGE: the run ended at once, as if the 4 GiB file were empty"
-fi
-wait "$huge"
+truncate -s $((4 << 30 | 1 << 20)) "$work/HUGE/HUGE.BIN"
+for ((i = 0; i < 50; i++)); do
+    small=A$i.BIN
+    head -c $((1 << 20)) /dev/zero > "$work/HUGE/$small"
+    [[ $(find "$work/HUGE" -mindepth 1 -printf '%f\n' | head -1) == "$small" ]] && break
+    rm "$work/HUGE/$small"
+done
+tmux -L "$socket" new-session -d -s huge -x 80 -y 25 "cd '$work/HUGE' && LANG=C.UTF-8 wine '$exe'; sleep 600"
+huge_screen() { tmux -L "$socket" capture-pane -p -t huge; }
+for ((i = 0; i < 200; i++)); do huge_screen | grep -q '^HUGE\.BIN' && break; sleep 0.1; done
+sleep 2
+# The small one listed, then the big one; the small one's last value
+# scrolled up from line 25 by the big one's name, which has none yet.
+mapfile -t seen < <(huge_screen)
+[[ $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ') == "$small HUGE.BIN " ]] ||
+    fail "HUGE: listed $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ')"
+[[ ${seen[23]-} == "$(printf '%19s' '')119 %" ]] || fail "HUGE: line 24 is '${seen[23]-}', not the small file's 119 %"
+[[ ${seen[24]-} == HUGE.BIN ]] || fail "HUGE: line 25 is '${seen[24]-}', not the big file waiting"
+tmux -L "$socket" kill-session -t huge
 
 # The console's screen; its names in the host directory's order.
 for row in "${cases[@]}"; do [[ $row == "SCREEN "* ]] && screen_row=$row; done
