@@ -25,11 +25,13 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-export async function serve() {
+// `root`: gives the folder served, asked at each request.
+export async function serve(root = () => site) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    let file = join(site, path);
-    if (!file.startsWith(site)) file = site;
+    const base = root();
+    let file = join(base, path);
+    if (!file.startsWith(base)) file = base;
     if (path.endsWith("/")) file = join(file, "index.html");
     try {
       const body = readFileSync(file);
