@@ -76,6 +76,7 @@ def main(version, web_dir, font, licence, out, modules):
     if "@SITE_FILES@" not in text:
         sys.exit("sw.js: no @SITE_FILES@ to fill in")
     with open(worker, "w", encoding="utf-8", newline="\n") as f:
+        text = text.replace("@SITE_DIGEST@", digest.hexdigest())  # the name of its cache
         f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + files)))
 
 

@@ -5,9 +5,10 @@
 // Where the chip's reads make no sense the tick alone is the clock, and it
 // never goes back. The sleep is the BIOS wait (DOSBox's ends early); where
 // the BIOS has none, and for the last two milliseconds, the shared wait
-// watches the clock.
+// watches the clock. Each sleep first looks for Ctrl-C and Ctrl-Break.
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/bios_wait.h"
+#include "platform/dos/break_keys.h"
 #include "platform/dos/cpu_interrupts.h"
 #include "platform/dos/pic_pending.h"
 #include "platform/dos/pit_count.h"
@@ -72,6 +73,7 @@ int64_t common_pacer_now_us() {
 }
 
 void common_pacer_sleep_us(int64_t us) {
+    end_at_ctrl_c();
     if (us > 2 * BIOS_WAIT_STEP_US)
         bios_wait(us - BIOS_WAIT_STEP_US < TICK_US ? static_cast<uint32_t>(us - BIOS_WAIT_STEP_US) : TICK_US);
 }

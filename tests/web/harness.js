@@ -25,15 +25,16 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-// `root`: the folder served (the site unless told); `requests` has the
-// paths asked for.
+// `root`: the folder served (the site unless told), or a function that gives
+// it at each request; `requests` has the paths asked for.
 export async function serve(root = site) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     requests.push(path);
-    let file = join(root, path);
-    if (!file.startsWith(root)) file = root;
+    const base = typeof root === "function" ? root() : root;
+    let file = join(base, path);
+    if (!file.startsWith(base)) file = base;
     if (path.endsWith("/")) file = join(file, "index.html");
     try {
       const body = readFileSync(file);

@@ -1,6 +1,7 @@
 // After one visit the page starts and runs with the network gone: the
 // service worker keeps every file of the site in a cache named after the
-// version, and takes away the caches of older versions. The manifest and
+// version and the site's digest, and takes away the caches of older
+// versions. The manifest and
 // icons make it installable, and the tab has its icon. In headless Chromium.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -30,7 +31,7 @@ function siteFiles(dir = site) {
   });
 }
 
-test("the first visit: every file kept under the version's name, older versions' caches gone", async () => {
+test("the first visit: every file kept under the version's and digest's name, older versions' caches gone", async () => {
   // What an older release and another page of the same host left.
   const before = await browser.browser.newPage();
   await before.goto(`${server.url}fonts/LICENSE.txt`);
@@ -41,10 +42,12 @@ test("the first visit: every file kept under the version's name, older versions'
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   const kept = await page.evaluate(async () => ({
     names: (await caches.keys()).sort(),
-    urls: (await (await caches.open((await caches.keys()).find((n) => n.startsWith("quibrax-")))).keys())
+    urls: (await (await caches.open((await caches.keys()).find((n) => /^quibrax-[0-9.]+-/.test(n)))).keys())
       .map((r) => new URL(r.url).pathname.slice(1)),
   }));
-  assert.deepEqual(kept.names, ["andere-seite", `quibrax-${version}`]);
+  // Beside the site's own cache, the worker's record of which cache serves the page.
+  const digest = readFileSync(join(site, "sw.js"), "utf8").match(/const SITE = "([0-9a-f]{64})"/)[1];
+  assert.deepEqual(kept.names, ["andere-seite", `quibrax-${version}-${digest}`, "quibrax-pages"]);
   assert.deepEqual(kept.urls.sort(), ["", ...siteFiles()].sort());
 });
 

@@ -1,0 +1,155 @@
+// An update of the site while a page is open, in headless Chromium: site A
+// visited, then site B served, whose module has an import A's scripts do
+// not give and whose start screen and closing line differ. A page opened then
+// runs A whole or B whole, never A's scripts with B's module, and its run
+// works; the next visit runs B; and once no page uses A, A's cache goes.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
+
+const START_A = "Fraktalbasiertes Archivierungssystem";
+const START_B = "Fraktalbasiertes Archivierungssystem, neu";
+// The module's closing line, which stays on the screen; as long, so that
+// the module's data keeps its layout.
+const CLOSING_A = "FEHLER! Bitte lesen Sie";
+const CLOSING_B = "FEHLER? Bitte lies doch";
+
+// Site B: A's files with the start screen and the closing line changed, an
+// import added to both modules and given by the scripts, and a digest of
+// its own.
+function makeSiteB(dir) {
+  cpSync(site, dir, { recursive: true });
+  const index = join(dir, "index.html");
+  writeFileSync(index, readFileSync(index, "utf8").replace(START_A, START_B));
+  for (const name of readdirSync(dir).filter((n) => n.endsWith(".wasm"))) {
+    const wat = join(dir, `${name}.wat`);
+    execFileSync("wasm-dis", [join(dir, name), "-o", wat]);
+    const lines = readFileSync(wat, "utf8").split("\n");
+    const last = lines.findLastIndex((l) => l.trimStart().startsWith("(import "));
+    assert.ok(last >= 0, `${name}: no imports`);
+    lines.splice(last + 1, 0, ' (import "quibrax" "neu" (func $neu (param i32) (result i32)))');
+    const text = lines.join("\n");
+    assert.ok(text.includes(CLOSING_A), `${name}: no closing line`);
+    writeFileSync(wat, text.replace(CLOSING_A, CLOSING_B));
+    execFileSync("wasm-as", ["--all-features", wat, "-o", join(dir, name)]);
+    rmSync(wat);
+  }
+  // The services the module is given, wherever the scripts hold them.
+  let given = 0;
+  for (const name of readdirSync(dir).filter((n) => n.endsWith(".js") && n !== "sw.js")) {
+    const path = join(dir, name);
+    const text = readFileSync(path, "utf8");
+    const changed = text.replace(/(note_close:\s*\(\)\s*=>\s*folder\.noteSave\(\),)/, "$1 neu: (x) => x,");
+    if (changed !== text) ++given;
+    writeFileSync(path, changed);
+  }
+  assert.equal(given, 1, "the scripts' services not found");
+  const worker = join(dir, "sw.js");
+  const text = readFileSync(worker, "utf8");
+  const digestA = text.match(/const SITE = "([0-9a-f]{64})"/)[1];
+  const digestB = createHash("sha256").update(`${digestA} B`).digest("hex");
+  writeFileSync(worker, text.replaceAll(digestA, digestB));
+  return { digestA, digestB };
+}
+
+let server, browser, siteB, digests;
+let served = site;
+before(async () => {
+  siteB = mkdtempSync(join(tmpdir(), "quibrax-site-b-"));
+  digests = makeSiteB(siteB);
+  server = await serve(() => served);
+  browser = await chromium();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (siteB) rmSync(siteB, { recursive: true, force: true });
+});
+
+// Which site the page's start screen is from.
+async function startOf(page) {
+  const line = await page.$eval("#start p", (p) => p.textContent);
+  return line.includes(START_B) ? "B" : line.includes(START_A) ? "A" : line;
+}
+
+// A run on the page: its status, and which site's closing line it showed.
+async function runOf(page, folder) {
+  await fillFolder(page, folder, [{ name: "EINS.TXT" }, { name: "ZWEI.DAT" }]);
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  const { status } = await startRun(page, folder).catch((e) => ({ status: e.message }));
+  const screen = await screenText(page);
+  const names = (await folderState(page, folder)).entries.map((e) => e.name);
+  const closing = screen[22].startsWith(CLOSING_B) ? "B" : screen[22].startsWith(CLOSING_A) ? "A" : screen[22];
+  const expected = expectedScreen(names);
+  if (closing === "B") expected[22] = expected[22].replace(CLOSING_A, CLOSING_B);
+  return { status, closing, screenRight: JSON.stringify(screen) === JSON.stringify(expected), errors };
+}
+
+// Until the worker of the given digest is the active one and holds its cache.
+async function workerOf(page, digest) {
+  await page.evaluate(async (digest) => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    for (;;) {
+      const names = await caches.keys();
+      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }, digest);
+}
+
+test("a page opened as the site is updated runs one site whole, and the next visit runs B", async () => {
+  const first = await browser.browser.newPage();
+  await first.goto(server.url);
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  assert.equal(await startOf(first), "A");
+
+  served = siteB;
+  const opened = await browser.browser.newPage();
+  await opened.goto(server.url);
+  await opened.waitForFunction(() => window.quibrax);
+  const start = await startOf(opened);
+  // B's worker takes over while the page is open, before its run.
+  await workerOf(opened, digests.digestB);
+  const run = await runOf(opened, "offen");
+  assert.deepEqual({ ...run, start }, { status: 78, closing: start, screenRight: true, errors: [], start });
+
+  // The first visit's page, served before B was there, is A's to its end.
+  const old = await runOf(first, "erste");
+  assert.deepEqual(old, { status: 78, closing: "A", screenRight: true, errors: [] });
+
+  const next = await browser.browser.newPage();
+  await next.goto(server.url);
+  await next.waitForFunction(() => window.quibrax);
+  assert.equal(await startOf(next), "B");
+  assert.deepEqual(await runOf(next, "naechste"), { status: 78, closing: "B", screenRight: true, errors: [] });
+
+  // Once the pages of A are closed, the next visit takes A's cache away.
+  await first.close();
+  await opened.close();
+  const later = await browser.browser.newPage();
+  await later.goto(server.url);
+  await later.waitForFunction(() => window.quibrax);
+  // The pages closed a moment ago are young records yet: let them age.
+  await later.evaluate(async () => {
+    const pages = await caches.open("quibrax-pages");
+    for (const key of await pages.keys())
+      await pages.put(key, new Response(JSON.stringify({ ...(await (await pages.match(key)).json()), at: 0 })));
+  });
+  await later.reload();
+  await later.waitForFunction(() => window.quibrax);
+  // The tidying follows the navigation's answer.
+  const names = await later.evaluate(async (digestA) => {
+    for (let i = 0; i < 100 && (await caches.keys()).some((n) => n.endsWith(digestA)); ++i)
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    return (await caches.keys()).sort();
+  }, digests.digestA);
+  assert.ok(names.some((n) => n.endsWith(digests.digestB)), names.join(" "));
+  assert.ok(!names.some((n) => n.endsWith(digests.digestA)), names.join(" "));
+});
