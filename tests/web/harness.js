@@ -112,10 +112,10 @@ export function expectedScreen(names) {
 // Names as macOS writes them: letters and their marks decomposed (U and
 // U+0308 for Ü). Each mark, joiner and variation selector joins the cell
 // before it; one at the start of a name has none to join and shows as "?".
-// The second is cut by the run to 19 columns, its last mark kept.
+// The second is cut by the run to 18 columns, its last mark kept.
 export const DECOMPOSED = [
   { name: "Pra\u0308sentation.pptx", shown: "Präsentation.pptx" },
-  { name: "Kundenbu\u0308ro_Mu\u0308nchen.docx", shown: "Kundenbüro_Mü~.docx" },
+  { name: "Bu\u0308ro_Gru\u0308n_Mu\u0308ller.docx", shown: "Büro_Grün_Mü~.docx" },
   { name: "Herz\u2764\ufe0f.txt", shown: "Herz\u2764\ufe0f.txt" },
   { name: "\u0301Akzent.txt", shown: "?Akzent.txt" },
 ];

@@ -97,7 +97,7 @@ test("a directory named LIESMICH.QBX is left as it is and the run goes on", asyn
   assert.equal((await screenText(page))[22], "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX");
 });
 
-test("hostile names show as text, shortened to 19 columns, never as markup", async () => {
+test("hostile names show as text, shortened to 18 columns, never as markup", async () => {
   await freshPage();
   const markup = "<img src=x onerror=alert(1)>";
   const rockets = "🚀".repeat(10);
@@ -107,8 +107,8 @@ test("hostile names show as text, shortened to 19 columns, never as markup", asy
   assert.equal(await page.$("#screen img"), null);
   assert.equal(page.dialogSeen, undefined);
   const screen = (await screenText(page)).join("\n");
-  assert.ok(screen.includes("<img src=x onerror~"), screen);
-  assert.ok(screen.includes("🚀".repeat(9) + "~"), screen);
+  assert.ok(screen.includes("<img src=x onerro~"), screen);
+  assert.ok(screen.includes("🚀".repeat(8) + "~"), screen);
   assert.ok(screen.includes("a?evil.txt"), screen);
   // Nothing of a name reaches column 20: each wide character is one box
   // of two cells, so the counter starts at the twentieth cell.
