@@ -48,6 +48,10 @@ async function play(page, pick) {
   await page.goto(url);
   await page.waitForFunction(() => window.quibrax);
   const refusal = await page.$eval("#refusal", (p) => (p.hidden ? "" : p.textContent));
+  // German on purpose: no browser offers to translate it.
+  const marks = await page.evaluate(() => [document.documentElement.getAttribute("translate"),
+                                            document.querySelector('meta[name="google"]')?.content]);
+  assert.deepEqual(marks, ["no", "notranslate"]);
   await pick(await page.$("#folder-input"));
   await page.waitForFunction(() => {
     for (const b of document.querySelectorAll("#start button:not(#pick)")) if (b.checkVisibility()) b.click();
