@@ -72,6 +72,13 @@ export async function chromium(extra = []) {
   return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
 
+// Whether a suite runs in engine `key` (chromium, firefox, webkit): those
+// QUIBRAX_ENGINES names, comma-separated, or every one.
+export function engineChosen(key) {
+  const chosen = process.env.QUIBRAX_ENGINES;
+  return !chosen || chosen.split(",").includes(key);
+}
+
 // `prefs`: more of its preferences.
 export async function firefox(prefs = {}) {
   const browser = await puppeteer.launch({
