@@ -4,7 +4,7 @@
 // that the suites use, so that a suite runs the same steps in every engine.
 import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -83,7 +83,7 @@ export async function startWebDriver(env, log = []) {
   return { url, close: () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } } };
 }
 
-const KEYS = { Enter: "\uE007", Space: " ", Escape: "\uE00C" };
+const KEYS = { Enter: "\uE007" };  // WebDriver's codes for named keys
 
 // A WebDriver session's page with the puppeteer calls the suites use.
 export class WebDriverPage {
@@ -103,7 +103,6 @@ export class WebDriverPage {
 
   goto(url) { return this.command("POST", "/url", { url }); }
   reload() { return this.command("POST", "/refresh", {}); }
-  url() { return this.command("GET", "/url"); }
 
   // `fn` run in the page with `args` (JSON); its promise awaited.
   async evaluate(fn, ...args) {
@@ -162,14 +161,15 @@ export class WebDriverPage {
 }
 
 // MiniBrowser under WebKitWebDriver on a display of its own, with `home`
-// as its home (where it saves downloads). Gives { page, close }.
+// as its home (where it keeps its data and saves downloads), or a scratch
+// one: never the user's. Gives { page, close }.
 export async function webkit({ home } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "quibrax-webkit-"));
   const x = await startXvfb(dir);
   const log = [];
-  const env = { ...x.env, LANG: "C.UTF-8", ...(home ? { HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
-                                                          XDG_DATA_HOME: join(home, ".local/share"),
-                                                          XDG_CACHE_HOME: join(home, ".cache") } : {}) };
+  if (!home) mkdirSync(home = join(dir, "home"));
+  const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
   const driver = await startWebDriver(env, log);
   const close = async (session) => {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
@@ -190,5 +190,5 @@ export async function webkit({ home } = {}) {
     throw new Error(`WebKitWebDriver: ${value?.message} ${log.join("").slice(-2000)}`);
   }
   const page = new WebDriverPage(driver.url, value.sessionId);
-  return { page, display: x.display, close: () => close(value.sessionId) };
+  return { page, close: () => close(value.sessionId) };
 }
