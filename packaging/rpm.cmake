@@ -1,6 +1,8 @@
 # The RPM package, as Fedora and openSUSE package a program: the binary in
 # /usr/bin (QUIBRAX_INSTALL_BINDIR=bin), the manual in section 6, the
-# licence in /usr/share/licenses. Made by CPack, reproducibly.
+# licence in /usr/share/licenses. Made by CPack, reproducibly. The program
+# is the static one of the Linux tarball (musl): it needs no glibc, so one
+# package serves every x86_64 RPM distribution, old or new.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quibrax)
 
 include(${PROJECT_SOURCE_DIR}/packaging/package-description.cmake)
@@ -52,11 +54,12 @@ set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
 # Upstream packages it. Reproducible: the build time, the file times and
 # the host come from the last commit, not from the machine; no
 # /usr/lib/.build-id links, which belong to debug packages the upstream
-# package does not ship. Payload compressed as Fedora's are.
+# package does not ship. The payload in xz, which every rpm since 4.7
+# reads (zstd needs 4.14: not RHEL 7's).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
 %define packager ${QUIBRAX_PACKAGE_CONTACT}
 %define _buildhost reproducible
 %define clamp_mtime_to_source_date_epoch 1
 %define use_source_date_epoch_as_buildtime 1
-%define _binary_payload w19.zstdio")
+%define _binary_payload w9.xzdio")
 include(CPack)

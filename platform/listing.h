@@ -3,9 +3,9 @@
 #include <stdint.h>
 
 enum {
-    // A listed name is never wider than this; the run's counter stands in
-    // the next column (20), so the two never overlap.
-    LISTING_NAME_COLUMNS = 19,
+    // A listed name is never wider than this; one blank column follows it,
+    // then the run's counter (column 20), so the two never run together.
+    LISTING_NAME_COLUMNS = 18,
     // Room for a shown name in the console's character set, terminated.
     LISTING_NAME_BYTES = 80
 };

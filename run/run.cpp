@@ -27,7 +27,7 @@ const uint16_t NOTE_TEXT_LENGTH = 15;
 
 const uint8_t STEPS = 120;
 const uint16_t RUN_MS = 30000;  // all shares together; each is waited STEPS times
-const uint8_t COUNTER_COLUMN = LISTING_NAME_COLUMNS + 1;  // right beside the widest name
+const uint8_t COUNTER_COLUMN = LISTING_NAME_COLUMNS + 2;  // one blank after the widest name
 const uint8_t COUNTER_LINE = 25;
 
 const int EXIT_NO_FILES = 255;

@@ -32,11 +32,27 @@ document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "visible" && running) keepAwake();
 });
 
+// Full screen as the browser offers it: unprefixed, or prefixed only (Safari
+// on an older iPad, whose call answers by event, not promise); none where
+// the browser has none for pages (Safari on an iPhone) or turns it off.
+function fullScreenRequest() {
+  const root = document.documentElement;
+  if ((document.fullscreenEnabled ?? document.webkitFullscreenEnabled) === false) return null;
+  if (root.requestFullscreen) return () => root.requestFullscreen();
+  if (!root.webkitRequestFullscreen) return null;
+  return () => new Promise((resolve, reject) => {
+    document.addEventListener("webkitfullscreenchange", resolve, { once: true });
+    document.addEventListener("webkitfullscreenerror", reject, { once: true });
+    root.webkitRequestFullscreen();
+  });
+}
+
 // Whether the page is full screen (or cannot be: then it just runs).
 async function fullScreen() {
-  if (document.fullscreenElement || !document.documentElement.requestFullscreen) return true;
+  const request = fullScreenRequest();
+  if ((document.fullscreenElement ?? document.webkitFullscreenElement) || !request) return true;
   try {
-    await document.documentElement.requestFullscreen();
+    await request();
     return true;
   } catch {
     return false;

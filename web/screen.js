@@ -18,7 +18,7 @@ export function textScreen(element) {
   let column = 0;
   let line = 0;
   let dirty = false;
-  // The run's own width table, which fitted the name into 19 columns.
+  // The run's own width table, which fitted the name into 18 columns.
   let widthOf = () => 1;
 
   function lineFeed() {

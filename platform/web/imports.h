@@ -14,7 +14,7 @@
 extern "C" {
 // Texts of the run, in code page 437 (0x81 is the u-umlaut).
 QUIBRAX_IMPORT("print_text") void web_print_text(const char* bytes, uint32_t length);
-// Names, as the shared display made them: safe UTF-8 of at most 19 columns.
+// Names, as the shared display made them: safe UTF-8 of at most 18 columns.
 QUIBRAX_IMPORT("print_name") void web_print_name(const char* bytes, uint32_t length);
 QUIBRAX_IMPORT("place_cursor") void web_place_cursor(uint32_t column, uint32_t line);
 

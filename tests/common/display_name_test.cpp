@@ -41,13 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     Names, DisplayName,
     ::testing::Values(
         name_case{"plain_8_3", "README.TXT", "README.TXT"},
-        name_case{"exactly_19_columns", "exactly_19_columns_", "exactly_19_columns_"},
-        name_case{"20_columns_lose_the_last", "exactly_20_columns__", "exactly_20_columns~"},
-        name_case{"long_name_keeps_its_extension", "a_very_long_name.jpeg", "a_very_long_n~.jpeg"},
-        name_case{"points_inside_a_name_that_fits", "archive.2024.tar.gz", "archive.2024.tar.gz"},
-        name_case{"the_last_point_starts_the_extension", "another_archive.tar.gz", "another_archive~.gz"},
-        name_case{"extension_too_long_to_keep", "long_extension.markdown", "long_extension.mar~"},
-        name_case{"leading_point_is_no_extension", ".profile_of_a_long_name", ".profile_of_a_long~"},
+        name_case{"exactly_18_columns", "exactly_18_columns", "exactly_18_columns"},
+        name_case{"19_columns_lose_the_last", "exactly_19_columns_", "exactly_19_column~"},
+        name_case{"long_name_keeps_its_extension", "a_very_long_name.jpeg", "a_very_long_~.jpeg"},
+        name_case{"points_inside_a_name_that_fits", "backup.2024.tar.gz", "backup.2024.tar.gz"},
+        name_case{"the_last_point_starts_the_extension", "another_archive.tar.gz", "another_archiv~.gz"},
+        name_case{"extension_too_long_to_keep", "long_extension.markdown", "long_extension.ma~"},
+        name_case{"leading_point_is_no_extension", ".profile_of_a_long_name", ".profile_of_a_lon~"},
         name_case{"tab", "tab\there", "tab?here"},
         name_case{"line_break_and_return", "line\nbreak\r", "line?break?"},
         name_case{"escape_sequence", "esc\x1b[2Jape", "esc?[2Jape"},
@@ -58,18 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"overlong_form", "overlong\xc0\xaf", "overlong??"},
         name_case{"encoded_surrogate", "surrogate\xed\xa0\x80", "surrogate???"},
         name_case{"latin_letters", "Gr\xc3\xbc\xc3\x9f" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"},
-        // Wide characters take two columns; one that would pass 19 stays out.
+        // Wide characters take two columns; one that would pass 18 stays out.
         name_case{"wide_characters_that_fit", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"},
         name_case{"wide_characters_shortened", "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87"
                   "\xe6\x96\x87.txt",
-                  "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87~.txt"},
+                  "\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87\xe6\x96\x87~.txt"},
         // A combining mark adds no column.
-        name_case{"combining_mark_adds_no_column", "cafe\xcc\x81_and_a_long_tail", "cafe\xcc\x81_and_a_long_ta~"},
+        name_case{"combining_mark_adds_no_column", "cafe\xcc\x81_and_a_long_tail", "cafe\xcc\x81_and_a_long_t~"},
         // Emoji that a hand-kept table once counted as one column each.
         name_case{"ten_rockets", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80",
                   "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80"
-                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"},
+                  "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80~"},
         // No caller asks for less, but the result fits whatever is asked.
         name_case{"one_byte_holds_only_the_terminator", "LONGNAME.TXT", "", 1},
         name_case{"two_bytes_hold_the_mark", "LONGNAME.TXT", "~", 2},

@@ -153,7 +153,7 @@ TEST_F(InTempDir, NamesAreShownSafelyInTheLocalesCharacterSet) {
     for (auto& e : pass()) c_locale[e.first] = true;
     EXPECT_TRUE(c_locale.count("bad?name?[31m"));
     EXPECT_TRUE(c_locale.count("Gr????e"));
-    EXPECT_TRUE(c_locale.count("a_name_far_too~.txt"));
+    EXPECT_TRUE(c_locale.count("a_name_far_to~.txt"));
 
     ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     std::map<std::string, bool> utf8;

@@ -34,8 +34,8 @@ declare -A size=(["ANGEBOT.XLS"]=3601 ["notizen.txt"]=1234 ["Bürozeiten.txt"]=2
 old_note=$total
 for name in "${!size[@]}"; do old_note=$((old_note - size[$name])); done
 size["LIESMICH.QBX"]=$old_note
-# How the listing shows a name: long ones are cut to 19 columns.
-declare -A shown=(["Urlaubsfotos_2024.zip"]="Urlaubsfotos_2~.zip")
+# How the listing shows a name: long ones are cut to 18 columns.
+declare -A shown=(["Urlaubsfotos_2024.zip"]="Urlaubsfotos_~.zip")
 
 root=$work/root
 mkdir -p "$root"/{bin,dev,proc,tmp,victim}

@@ -83,6 +83,8 @@ expected="./usr/games/quibrax ./usr/share/doc/quibrax/changelog.gz ./usr/share/d
     fail "the package holds $(dpkg-deb -c "$deb" | awk '{print $6}' | tr '\n' ' ')"
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package's section is not games"
 [[ $(dpkg-deb -f "$deb" Depends) == libc6* ]] || fail "the package depends on '$(dpkg-deb -f "$deb" Depends)'"
+# shellcheck source=SCRIPTDIR/deb_glibc.sh
+source "$root/tests/release/deb_glibc.sh" && deb_glibc_check "$deb"
 tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>/dev/null | grep -v '^N:')
 [[ -z $tags ]] || { fail "lintian says:"; echo "$tags"; }
 dpkg-deb -x "$deb" "$work/deb"

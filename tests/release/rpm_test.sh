@@ -31,6 +31,10 @@ $version of"* ]] || fail "the description does not give the version $version"
 [[ $(q '%{BUILDHOST}') != "$(hostname)" ]] || fail "the build host's name is in the package"
 [[ $(q '%{PACKAGER}') == *"<"*@*">" ]] || fail "packager '$(q '%{PACKAGER}')'"
 [[ $(q '%{CHANGELOGNAME}') == *" - $version-1" ]] || fail "changelog '$(q '%{CHANGELOGNAME}')'"
+# The static program (musl) of the Linux tarball: it needs nothing, not
+# even a glibc, so every x86_64 RPM distribution takes it.
+requires=$(q '[%{REQUIRENAME}\n]' | grep -v '^rpmlib(')
+[[ -z $requires ]] || fail "the package requires $requires"
 # The files: the program in /usr/bin, the manual in section 6 (marked as
 # documentation), the licence marked as such; no build-id links, no
 # directory the system owns, every time at most the last commit's.
@@ -58,6 +62,18 @@ rpm --root "$sys" --initdb 2>/dev/null
 if rpm --root "$sys" --nodeps -i "$rpm" > "$work/install.log" 2>&1; then
     [[ $(rpm --root "$sys" -q quibrax 2>/dev/null) == "quibrax-$version-1.x86_64" ]] || fail "not in the scratch root's database"
     rpm --root "$sys" --nodeps -V quibrax > "$work/verify.log" 2>&1 || { fail "rpm -V:"; cat "$work/verify.log"; }
+    program=$sys/usr/bin/quibrax
+    [[ $(readelf -d "$program" 2>&1) == *"no dynamic section"* ]] || fail "the program has a dynamic section"
+    readelf -lW "$program" | grep -q INTERP && fail "the program asks for a dynamic loader"
+    # In the scratch root, which holds nothing but the package and rpm's
+    # database: the run lists the root's own two empty files.
+    : > "$sys/a" && : > "$sys/b"
+    env -i LANG=C.UTF-8 "$(command -v chroot)" "$sys" /usr/bin/quibrax > "$work/chroot.out"; rc=$?
+    [[ $rc == 78 ]] || fail "in the scratch root: exit status $rc, not 78"
+    [[ $(cat "$sys/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] ||
+        fail "in the scratch root: note file '$(cat "$sys/LIESMICH.QBX" 2>&1)'"
+    grep -q "$closing" "$work/chroot.out" || fail "in the scratch root: no closing text"
+    rm -f "$sys/a" "$sys/b" "$sys/LIESMICH.QBX"
     mkdir -p "$work/victim" && : > "$work/victim/a" && : > "$work/victim/b"
     (cd "$work/victim" && LC_ALL=C.UTF-8 "$sys/usr/bin/quibrax" > "$work/run.out"); rc=$?
     [[ $rc == 78 ]] || fail "installed program: exit status $rc, not 78"

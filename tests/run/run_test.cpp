@@ -134,15 +134,15 @@ TEST(Run, OutputNoteFileAndWaitsOfAFullRun) {
     EXPECT_EQ(world.waits, steps_of({7500, 22500, 0, 0}));
 }
 
-// The widest name a listing may give fills the columns before the counter,
-// which overwrites none of it.
-TEST(Run, TheWidestNameEndsRightBeforeTheCounter) {
+// The widest name a listing may give keeps one blank column before the
+// counter, which overwrites none of it.
+TEST(Run, TheWidestNameLeavesOneBlankBeforeTheCounter) {
     reset_world(25);
     const std::string widest(LISTING_NAME_COLUMNS, 'W');
     world.directory = {file("A.TXT", 1), file(widest, 1)};
     ASSERT_EQ(quibrax_run(), 78);
     std::vector<std::string> screen = screen_text();
-    EXPECT_EQ(screen[17], widest + "119 %");
+    EXPECT_EQ(screen[17], widest + " 119 %");
     EXPECT_NE(world.output.find("<20,25>"), std::string::npos);
 }
 

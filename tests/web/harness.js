@@ -102,6 +102,13 @@ export async function chromium(extra = []) {
   return { browser, close: async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
 
+// Whether a suite runs in engine `key` (chromium, firefox, webkit): those
+// QUIBRAX_ENGINES names, comma-separated, or every one.
+export function engineChosen(key) {
+  const chosen = process.env.QUIBRAX_ENGINES;
+  return !chosen || chosen.split(",").includes(key);
+}
+
 // `prefs`: more of its preferences.
 export async function firefox(prefs = {}) {
   const browser = await puppeteer.launch({
@@ -149,11 +156,11 @@ export function expectedScreen(names) {
 // Names as macOS writes them: letters and their marks decomposed (U and
 // U+0308 for Ü). Each mark, joiner and variation selector joins the cell
 // before it; one at the start of a name has none to join and shows as "?".
-// The second is cut by the run to 19 columns, its last mark kept; in the
+// The second is cut by the run to 18 columns, its last mark kept; in the
 // last the mark joins a wide character, both its cells.
 export const DECOMPOSED = [
   { name: "Pra\u0308sentation.pptx", shown: "Präsentation.pptx" },
-  { name: "Kundenbu\u0308ro_Mu\u0308nchen.docx", shown: "Kundenbüro_Mü~.docx" },
+  { name: "Bu\u0308ro_Gru\u0308n_Mu\u0308ller.docx", shown: "Büro_Grün_Mü~.docx" },
   { name: "Herz\u2764\ufe0f.txt", shown: "Herz\u2764\ufe0f.txt" },
   { name: "\u0301Akzent.txt", shown: "?Akzent.txt" },
   { name: "\u304b\u3099\u304f\u305b\u3044.txt", shown: "\u304c\u304f\u305b\u3044.txt" },

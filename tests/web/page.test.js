@@ -34,6 +34,10 @@ test("before the run: one German start screen with the button to pick the folder
   assert.equal(await page.$eval("#pick", (b) => b.textContent), "Verzeichnis wählen …");
   assert.equal(await page.$eval("#screen", (s) => s.hidden), true);
   assert.equal(await page.$eval("html", (h) => h.lang), "de");
+  // German on purpose: no browser offers to translate it.
+  assert.deepEqual(await page.evaluate(() => [document.documentElement.translate,
+                                               document.querySelector('meta[name="google"]')?.content]),
+                   [false, "notranslate"]);
   // The PC font is the page's own, not one of the system's.
   assert.equal(await page.evaluate(async () => (await document.fonts.load('16px "IBM VGA 8x16"')).length), 1);
 });
@@ -100,7 +104,7 @@ test("a directory named LIESMICH.QBX is left as it is and the run goes on", asyn
   assert.equal((await screenText(page))[22], CLOSING);
 });
 
-test("hostile names show as text, shortened to 19 columns, never as markup", async () => {
+test("hostile names show as text, shortened to 18 columns, never as markup", async () => {
   await freshPage();
   const markup = "<img src=x onerror=alert(1)>";
   const rockets = "🚀".repeat(10);
@@ -110,13 +114,13 @@ test("hostile names show as text, shortened to 19 columns, never as markup", asy
   assert.equal(await page.$("#screen img"), null);
   assert.equal(page.dialogSeen, undefined);
   const screen = (await screenText(page)).join("\n");
-  assert.ok(screen.includes("<img src=x onerror~"), screen);
-  assert.ok(screen.includes("🚀".repeat(9) + "~"), screen);
+  assert.ok(screen.includes("<img src=x onerro~"), screen);
+  assert.ok(screen.includes("🚀".repeat(8) + "~"), screen);
   assert.ok(screen.includes("a?evil.txt"), screen);
   // Nothing of a name reaches column 20: each wide character is one box
   // of two cells, so the counter starts at the twentieth cell.
   const left = await page.$$eval("#screen .cell.wide", (cells) => cells.map((c) => c.getBoundingClientRect().width));
-  assert.ok(left.length >= 9 && left.every((w) => Math.abs(w - left[0]) < 0.01));
+  assert.ok(left.length >= 8 && left.every((w) => Math.abs(w - left[0]) < 0.01));
 });
 
 // The way a prankster comes in: the button, the picker, full screen and a

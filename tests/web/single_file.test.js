@@ -1,5 +1,6 @@
 // The page as one file, as a prankster carries it on a stick: opened from
-// file:// in Chromium and Firefox ESR, asking for nothing but itself, a run
+// file:// in Chromium, Firefox ESR and WebKitGTK (Safari's engine), asking
+// for nothing but itself, a run
 // on a real folder through the folder input, and the note offered as a
 // download that lands on the disk. QUIBRAX_SINGLE_FILE names the file (the
 // release's, or the web build's own).
@@ -9,7 +10,12 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium, CLOSING, firefox, NOTE, serve, version, waitForFile } from "./harness.js";
+import { chromium, CLOSING, engineChosen, firefox, NOTE, serve, version, waitForFile } from "./harness.js";
+import { webkit, webkitMissing } from "./webkit.js";
+
+// Run as a script (as CTest does) for WebKit alone, that it cannot run here
+// is told by the exit status.
+if (process.env.QUIBRAX_ENGINES === "webkit" && webkitMissing()) process.exitCode = 77;
 
 const here = new URL(".", import.meta.url).pathname;
 const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
@@ -36,16 +42,22 @@ function victim(name) {
 // start screen's line and the screen at the end.
 async function play(page, pick) {
   const requests = [];
-  page.on("request", (r) => requests.push(r.url()));
+  page.on?.("request", (r) => requests.push(r.url()));
   await page.goto(url);
   await page.waitForFunction(() => window.quibrax);
   const refusal = await page.$eval("#refusal", (p) => (p.hidden ? "" : p.textContent));
+  // German on purpose: no browser offers to translate it.
+  const marks = await page.evaluate(() => [document.documentElement.getAttribute("translate"),
+                                            document.querySelector('meta[name="google"]')?.content]);
+  assert.deepEqual(marks, ["no", "notranslate"]);
   await pick(await page.$("#folder-input"));
   await page.waitForFunction(() => {
     for (const b of document.querySelectorAll("#start button:not(#pick)")) if (b.checkVisibility()) b.click();
     return (window.quibrax.screenLines()[22] || "").startsWith("FEHLER");
   }, { timeout: 60000, polling: 200 });
   await page.keyboard.press("Enter");
+  // WebDriver sees no requests: the page's own timing lists what it fetched.
+  if (page.requests) requests.push(...await page.requests());
   return { requests, refusal, screen: await page.evaluate(() => window.quibrax.screenLines()) };
 }
 
@@ -58,7 +70,8 @@ describe("the single file from file://", () => {
   // Without JSPI (as in browsers that lack it) the run is the asyncified
   // module's, which the file carries as well.
   for (const jspi of [true, false]) {
-    test(`Chromium${jspi ? "" : " without JSPI"}: runs on the folder picked in the input, the note lands in the downloads`, async () => {
+    test(`Chromium${jspi ? "" : " without JSPI"}: runs on the folder picked in the input, the note lands in the downloads`,
+         { skip: !engineChosen("chromium") }, async () => {
       const folder = victim(`chromium-${jspi}`);
       const downloads = join(scratch, `chromium-${jspi}-downloads`);
       mkdirSync(downloads);
@@ -90,7 +103,8 @@ describe("the single file from file://", () => {
 
   // Firefox's driver hands an input files, not folders: the folder's own
   // files, as its dialog gives them.
-  test("Firefox ESR: runs on the folder's files in the input, the note lands in the downloads", async () => {
+  test("Firefox ESR: runs on the folder's files in the input, the note lands in the downloads",
+       { skip: !engineChosen("firefox") }, async () => {
     const folder = victim("firefox");
     const downloads = join(scratch, "firefox-downloads");
     mkdirSync(downloads);
@@ -114,11 +128,36 @@ describe("the single file from file://", () => {
       await browser.close();
     }
   });
+
+  // WebKitGTK's dialog, like Firefox's driver, hands over files, not a
+  // folder. It saves a download where the desktop keeps them: the
+  // XDG download folder, as xdg-user-dirs names it.
+  test("WebKitGTK: runs on the folder's files in the input, the note lands in the downloads",
+       { skip: !engineChosen("webkit") || webkitMissing() }, async () => {
+    const folder = victim("webkit");
+    const home = join(scratch, "webkit-home");
+    mkdirSync(join(home, ".config"), { recursive: true });
+    mkdirSync(join(home, "Downloads"));
+    writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    const browser = await webkit({ home });
+    try {
+      const { page } = browser;
+      const { requests, refusal, screen } = await play(page, (input) =>
+        input.uploadFile(...["EINS.TXT", "ZWEI.DAT", ".versteckt"].map((f) => join(folder, f))));
+      expectCarried(requests);
+      assert.equal(refusal, "");
+      assert.equal(screen[22], CLOSING);
+      assert.ok(!screen.join("\n").includes(".versteckt"));
+      assert.equal(await waitForFile(join(home, "Downloads", "LIESMICH.QBX")), NOTE.repeat(3));
+    } finally {
+      await browser.close();
+    }
+  });
 });
 
 // Put on a web server, the file carries its own files: it registers no
 // service worker, and asks for nothing but itself.
-test("the single file served over http: it runs and registers no worker", async () => {
+test("the single file served over http: it runs and registers no worker", { skip: !engineChosen("chromium") }, async () => {
   const folder = join(scratch, "served");
   mkdirSync(folder);
   copyFileSync(built, join(folder, basename(built)));

@@ -1,0 +1,194 @@
+// WebKit, the engine of Safari, as Debian has it: WebKitGTK's MiniBrowser
+// driven by WebKitWebDriver (W3C WebDriver) on an X display of our own
+// (Xvfb). A small client over fetch gives the few calls of a puppeteer page
+// that the suites use, so that a suite runs the same steps in every engine.
+import { execFileSync, spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export const MINIBROWSER = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+export const WEBDRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function onPath(program) {
+  try {
+    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Why WebKit cannot run here, or false.
+export function webkitMissing() {
+  const missing = ["Xvfb", "xauth"].filter((p) => !onPath(p));
+  if (!existsSync(MINIBROWSER) || !existsSync(WEBDRIVER)) missing.push("MiniBrowser, WebKitWebDriver");
+  return missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth webkit2gtk-driver)` : false;
+}
+
+// A display of our own, WIDTH x HEIGHT: the first free number from `from`,
+// with a cookie in `dir`. Gives { display, xauthority, env, close }.
+export async function startXvfb(dir, { width = 1280, height = 1024, from = 140 } = {}) {
+  const xauthority = join(dir, "Xauthority");
+  for (let n = from; n < from + 60; ++n) {
+    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+    writeFileSync(xauthority, "");
+    execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
+    const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
+                                 "-auth", xauthority], { stdio: "ignore", detached: true });
+    let exited = false;
+    child.on("exit", () => { exited = true; });
+    const display = `:${n}`;
+    // Up once its socket is there; a number another server took meanwhile
+    // makes ours exit.
+    for (let i = 0; i < 50 && !exited && !existsSync(`/tmp/.X11-unix/X${n}`); ++i) await sleep(100);
+    await sleep(200);
+    if (!exited && existsSync(`/tmp/.X11-unix/X${n}`)) {
+      return {
+        display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority },
+        close: () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } },
+      };
+    }
+    if (!exited) child.kill("SIGKILL");
+  }
+  throw new Error("no display could be started");
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+// WebKitWebDriver on a free port, with `env`; gives { url, close }.
+export async function startWebDriver(env, log = []) {
+  const port = await freePort();
+  const child = spawn(WEBDRIVER, [`--port=${port}`], { env: { ...process.env, ...env }, detached: true,
+                                                       stdio: ["ignore", "pipe", "pipe"] });
+  for (const stream of [child.stdout, child.stderr]) stream.on("data", (chunk) => log.push(chunk.toString()));
+  const url = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; ++i) {
+    try {
+      if ((await fetch(`${url}/status`)).ok) break;
+    } catch {
+      await sleep(100);
+    }
+  }
+  return { url, close: () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } } };
+}
+
+const KEYS = { Enter: "\uE007" };  // WebDriver's codes for named keys
+
+// A WebDriver session's page with the puppeteer calls the suites use.
+export class WebDriverPage {
+  constructor(driver, session) {
+    this.base = `${driver}/session/${session}`;
+  }
+
+  async command(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method, headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${path}: ${value?.error}: ${value?.message}`);
+    return value;
+  }
+
+  goto(url) { return this.command("POST", "/url", { url }); }
+  reload() { return this.command("POST", "/refresh", {}); }
+
+  // `fn` run in the page with `args` (JSON); its promise awaited.
+  async evaluate(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn}).apply(null, ${JSON.stringify(args)}))
+        .then((value) => done({ value }), (e) => done({ error: String(e && e.stack || e) }));`;
+    const result = await this.command("POST", "/execute/async", { script, args: [] });
+    if (result && "error" in result) throw new Error(`in the page: ${result.error}`);
+    return result?.value;
+  }
+
+  $eval(selector, fn) {
+    return this.evaluate(`(selector) => (${fn})(document.querySelector(selector))`, selector);
+  }
+
+  async waitForFunction(fn, { timeout = 30000, polling = 100 } = {}) {
+    for (const end = Date.now() + timeout; ;) {
+      const value = await this.evaluate(fn);
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
+      await sleep(polling);
+    }
+  }
+
+  async waitForSelector(selector, options) {
+    await this.waitForFunction(`() => !!document.querySelector(${JSON.stringify(selector)})`, options);
+  }
+
+  // The element, with a file input's one call: files handed to it as its
+  // dialog would.
+  async $(selector) {
+    const element = await this.command("POST", "/element", { using: "css selector", value: selector });
+    const id = Object.values(element)[0];
+    return { uploadFile: (...paths) => this.command("POST", `/element/${id}/value`, { text: paths.join("\n") }) };
+  }
+
+  // A click on the element, as WebDriver gives one: a user's gesture.
+  async click(selector) {
+    const element = await this.command("POST", "/element", { using: "css selector", value: selector });
+    await this.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+  }
+
+  get keyboard() {
+    return {
+      press: (key) => this.command("POST", "/actions", {
+        actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: KEYS[key] ?? key },
+                                                            { type: "keyUp", value: KEYS[key] ?? key }] }],
+      }),
+    };
+  }
+
+  // What the page fetched besides itself, as its own timing saw it.
+  requests() {
+    return this.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+  }
+}
+
+// MiniBrowser under WebKitWebDriver on a display of its own, with `home`
+// as its home (where it keeps its data and saves downloads), or a scratch
+// one: never the user's. Gives { page, close }.
+export async function webkit({ home } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), "quibrax-webkit-"));
+  const x = await startXvfb(dir);
+  const log = [];
+  if (!home) mkdirSync(home = join(dir, "home"));
+  const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
+  const driver = await startWebDriver(env, log);
+  const close = async (session) => {
+    if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
+    driver.close();
+    x.close();
+    rmSync(dir, { recursive: true, force: true });
+  };
+  const response = await fetch(`${driver.url}/session`, {
+    method: "POST", headers: { "content-type": "application/json" },
+    body: JSON.stringify({ capabilities: { alwaysMatch: {
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+    } } }),
+  });
+  const { value } = await response.json();
+  if (!response.ok) {
+    await close();
+    throw new Error(`WebKitWebDriver: ${value?.message} ${log.join("").slice(-2000)}`);
+  }
+  const page = new WebDriverPage(driver.url, value.sessionId);
+  return { page, close: () => close(value.sessionId) };
+}
