@@ -106,7 +106,7 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
     env -i LANG=C.UTF-8 "$(command -v chroot)" "$sysroot" /usr/games/quibrax > "$work/installed.out"; rc=$?
     [[ $rc == 78 ]] || fail "installed package: exit status $rc"
     check_note "$sysroot" "installed package"
-    rm "$sysroot/a" "$sysroot/b" "$sysroot/LIESMICH.QBX"
+    rm -f "$sysroot/a" "$sysroot/b" "$sysroot/LIESMICH.QBX"
     manual=$sysroot/usr/share/man/man6/quibrax.6.gz
     [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
     MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
