@@ -1,6 +1,6 @@
-# What the Debian and the RPM package say about the program: written once
-# here, each package's own file formats it (CPack marks Debian's empty
-# lines with a dot).
+# What the RPM package says about the program. Debian's package says the
+# same in debian/control, as Debian's tools want it; the release test
+# holds the two together.
 set(QUIBRAX_PACKAGE_CONTACT "Die Quibrax-Entwickler <quibrax@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "harmless April Fool's prank posing as a fractal archiver")
 set(QUIBRAX_PACKAGE_DESCRIPTION "Started in somebody else's directory, quibrax poses, in German, as beta

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes every release artefact in dist/, reproducibly (the same sources
-# give the same bytes, whatever the path or the time): static Linux
-# binaries for x86_64 and aarch64, the Debian package and the RPM, the DOS
+# give the same bytes, whatever the path or the time): the source release,
+# static Linux binaries for x86_64 and aarch64, the Debian package (built
+# from the source release as a distribution builds it) and the RPM, the DOS
 # program, a floppy image holding it and the FreeDOS package, Windows zips
 # for x86_64 and i686, the page as a zipped site and as one file, and
 # SHA256SUMS over them all.
@@ -19,7 +20,7 @@ stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
-for preset in release-linux-x86_64 release-linux-aarch64 release-deb release-rpm release-dos release-win32 \
+for preset in release-linux-x86_64 release-linux-aarch64 release-rpm release-dos release-win32 \
               release-win32-i686 release-web; do
     cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
         { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
@@ -40,7 +41,19 @@ for arch in x86_64 aarch64; do
         --format=gnu -cf - "$name" | gzip -9n > "$dist/$name.tar.gz"
 done
 
-cp build/release-deb/quibrax_${version}_amd64.deb "$dist/"
+# The source release: the commit's tree in quibrax-VERSION/, every entry
+# with the commit's time and the usual modes, whatever git's settings.
+git -c tar.umask=0022 archive --format=tar --prefix="quibrax-$version/" HEAD | gzip -9n > "$dist/quibrax-$version.tar.gz"
+
+# Debian's package, made as a distribution makes it: dpkg-buildpackage in
+# the source release unpacked, its times from debian/changelog, none of the
+# caller's build options.
+debian=$stage/debian
+mkdir -p "$debian" && tar -C "$debian" -xzf "$dist/quibrax-$version.tar.gz"
+(cd "$debian/quibrax-$version" &&
+    env -u SOURCE_DATE_EPOCH -u DEB_BUILD_PROFILES DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) \
+    > "$stage/debian.log" 2>&1 || { cat "$stage/debian.log"; echo "release: the Debian package failed" >&2; exit 1; }
+cp "$debian/quibrax_${version}_amd64.deb" "$dist/"
 
 # The DOS program, and a 1.44 MB floppy holding it, with a fixed serial
 # number and file times.

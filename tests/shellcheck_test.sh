@@ -7,10 +7,13 @@
 set -u
 cd "$(dirname "$0")/.." || exit 1
 command -v shellcheck > /dev/null || { echo "FAIL: no shellcheck (Debian's package shellcheck)"; exit 1; }
-if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+# A checkout of its own, not a release unpacked inside another one.
+if [[ $(git rev-parse --show-toplevel 2> /dev/null) == "$(pwd -P)" ]]; then
     mapfile -t files < <(git ls-files --cached --others --exclude-standard)
 else
-    mapfile -t files < <(find . \( -name build -o -name node_modules -o -name .git \) -prune -o -type f -print)
+    # Named as git names them (no leading ./), so the check below holds
+    # in an unpacked release too.
+    mapfile -t files < <(find . \( -name build -o -name dist -o -name node_modules -o -name .git \) -prune -o -type f -printf '%P\n')
 fi
 scripts=()
 for file in "${files[@]}"; do

@@ -6,11 +6,13 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -96,6 +98,24 @@ void make_socket(const char* name) {
     std::strcpy(a.sun_path, name);
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
     close(s);
+}
+
+// Makes this (single-threaded, forked) process root of a new user
+// namespace, the user and group mapped to root there: it may then override
+// the permission bits of the user's own files. False where the system
+// allows no such namespace.
+bool become_root_of_own_user_namespace() {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+        int fd = open(file, O_WRONLY);
+        bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    return put("/proc/self/setgroups", "deny") && put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
 TEST_F(InTempDir, ListsOnlyVisibleRegularFiles) {
@@ -229,11 +249,51 @@ TEST_F(InTempDir, NoteFileRefusesEverythingElseAtItsName) {
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         if (S_ISREG(before.st_mode)) {
+            // A file of mode 0 only root can read: made readable, after its
+            // mode was compared, whoever runs the test.
+            chmod("LIESMICH.QBX", 0400);
             EXPECT_EQ(read_file("LIESMICH.QBX"), "keep me");
         }
         EXPECT_EQ(read_file("target"), target_before);
         // Nothing is made through a link either: a dangling one's target stays absent.
         EXPECT_EQ(access("target", F_OK) == 0, target_existed);
+    }
+}
+
+// A normal user's kernel refuses a read-only file before the program
+// looks at it; root's lets it through, and the program must refuse it by
+// its permission bits. That takes a process that may write what the bits
+// forbid: root, or a normal user as root of a user namespace of its own
+// (which may override the bits of the user's own files).
+TEST_F(InTempDir, AReadOnlyFileIsRefusedByItsBitsWhereTheProcessMayWriteIt) {
+    const mode_t modes[] = {0444, 0};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        write_file("LIESMICH.QBX", "keep me", mode);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
+            int fd = open("LIESMICH.QBX", O_WRONLY);
+            if (fd < 0) _exit(77);
+            close(fd);
+            note_file note = note_make("LIESMICH.QBX");
+            note_write(note, "April, April!  ", 15);
+            note_close(note);
+            _exit(note == NOTE_NONE ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "needs root or a user namespace: this process may not write a file its bits forbid";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only note was opened";
+        struct stat st;
+        ASSERT_EQ(lstat("LIESMICH.QBX", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        chmod("LIESMICH.QBX", 0600);
+        EXPECT_EQ(read_file("LIESMICH.QBX"), "keep me");
+        unlink("LIESMICH.QBX");
     }
 }
 

@@ -5,6 +5,9 @@ set -u
 quibrax=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_e2e_XXXXXX)
 socket=quibrax_e2e_$$
+# tmux starts each pane's command with $SHELL, else the login shell, which
+# for a system user such as nobody is nologin.
+export SHELL=/bin/sh
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The release as a user meets it. Built twice, from two clones at
 # different paths and times: the same SHA256SUMS. Then each artefact is
-# run: the Linux binaries in empty chroots (aarch64 through qemu), the
-# Debian package extracted, checked by lintian, installed into a scratch
-# root and purged there, the floppy image in DOSBox, the zips' programs
-# under Wine, the RPM and the FreeDOS package, the page's zip served and
+# run: the source release built and tested as nobody without git, the
+# Linux binaries in empty chroots (aarch64 through qemu), the Debian
+# package extracted, checked by lintian, installed into a scratch root,
+# its autopkgtest run there and purged, the floppy image in DOSBox, the
+# zips' programs under Wine, the RPM and the FreeDOS package, the page's zip served and
 # its single file from file:// in Chromium and Firefox, the x86_64 program
 # on the Linux text console in QEMU. Every listed file is empty, so no run
 # waits but the console's. Needs root (chroot).
@@ -30,7 +31,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 11 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 11"
+[[ $(wc -l < "$dist/SHA256SUMS") == 12 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 12"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -74,54 +75,6 @@ mkdir -p "$work/web" && (cd "$work/web" && unzip -q "$dist/quibrax-$version-web.
     > "$work/web.log" 2>&1) || { cat "$work/web.log"; fail "the page from the release"; }
 echo "the page from the release: $(grep -E '^# (pass|fail) ' "$work/web.log" | tr '\n' ' ')"
 
-# Debian's package: its files, lintian, the program from an extracted
-# tree, then installed and purged in a scratch root, never in the
-# machine's own dpkg.
-deb=$dist/quibrax_${version}_amd64.deb
-expected="./usr/games/quibrax ./usr/share/doc/quibrax/changelog.gz ./usr/share/doc/quibrax/copyright ./usr/share/man/man6/quibrax.6.gz "
-[[ $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ') == "$expected" ]] ||
-    fail "the package holds $(dpkg-deb -c "$deb" | awk '{print $6}' | tr '\n' ' ')"
-[[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package's section is not games"
-[[ $(dpkg-deb -f "$deb" Depends) == libc6* ]] || fail "the package depends on '$(dpkg-deb -f "$deb" Depends)'"
-# shellcheck source=SCRIPTDIR/deb_glibc.sh
-source "$root/tests/release/deb_glibc.sh" && deb_glibc_check "$deb"
-tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>/dev/null | grep -v '^N:')
-[[ -z $tags ]] || { fail "lintian says:"; echo "$tags"; }
-dpkg-deb -x "$deb" "$work/deb"
-victim "$work/deb-run"
-(cd "$work/deb-run" && "$work/deb/usr/games/quibrax" > /dev/null); rc=$?
-[[ $rc == 78 ]] || fail "extracted package: exit status $rc"
-check_note "extracted package" 3 "$work/deb-run/LIESMICH.QBX"
-# The scratch root's dpkg database knows only libc6, which the package
-# depends on, with the files of it the program loads, copied from the
-# machine. The log stays there too; --path-include undoes a machine's own
-# path-exclude (minimal images leave out the manuals).
-sysroot=$work/sysroot
-admin=$sysroot/var/lib/dpkg
-mkdir -p "$admin/info" "$admin/updates" "$sysroot/var/log"
-dpkg-query -W -f='Package: ${Package}\nStatus: install ok installed\nMaintainer: ${Maintainer}\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nDescription: ${Description}\n\n' \
-    libc6 > "$admin/status"
-mapfile -t libraries < <(ldd "$work/deb/usr/games/quibrax" | grep -o '/[^ ]*')
-cp --parents -L "${libraries[@]}" "$sysroot/"
-printf '%s\n' "${libraries[@]}" > "$admin/info/$(dpkg-query -W -f='${Package}:${Architecture}' libc6).list"
-dpkg=(dpkg --root="$sysroot" --log="$sysroot/var/log/dpkg.log" --path-include='*')
-if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
-    # The run lists the root's own two empty files.
-    victim "$sysroot"
-    env -i LANG=C.UTF-8 "$(command -v chroot)" "$sysroot" /usr/games/quibrax > "$work/installed.out"; rc=$?
-    [[ $rc == 78 ]] || fail "installed package: exit status $rc"
-    check_note "installed package" 3 "$sysroot/LIESMICH.QBX"
-    manual=$sysroot/usr/share/man/man6/quibrax.6.gz
-    [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
-    MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
-    "${dpkg[@]}" --purge quibrax > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "purge failed"; }
-    [[ ! -e $sysroot/usr/games/quibrax && ! -e $sysroot/usr/share/doc/quibrax && ! -e $manual ]] ||
-        fail "purge left files behind"
-    dpkg-query --admindir="$admin" -W quibrax > /dev/null 2>&1 && fail "purged, the package is still known"
-else
-    cat "$work/dpkg.log"; fail "dpkg -i failed"
-fi
-
 # The floppy image in DOSBox: A: is the floppy, C: the victim's directory.
 victim "$work/dos/C"
 mkdir -p "$work/dos/D"
@@ -158,11 +111,13 @@ for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686
 # Every text file of the zips in CR LF, for Notepad.
 for f in "$work"/win-*/*.txt; do grep -qv $'\r$' "$f" && fail "${f#"$work"/}: not every line ends in CR LF"; done
 
-# --- The RPM package and the FreeDOS package, each by a script of its own.
-for check in rpm_test freedos_test; do
+# --- The source release built as nobody (Debian's source package too),
+# the Debian package, the RPM package and the FreeDOS package, each by a
+# script of its own.
+for check in source_test deb_test rpm_test freedos_test; do
     bash "$root/tests/release/$check.sh" "$dist" "$work" | sed "s/^/$check: /"
     ((PIPESTATUS[0] == 0)) || fail "$check"
 done
-# --- end of the RPM and FreeDOS packages
+# --- end of the packages
 
 finish

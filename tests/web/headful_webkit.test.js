@@ -18,7 +18,6 @@ import { join } from "node:path";
 import { NOTE, serve } from "./harness.js";
 import { MINIBROWSER, startXvfb } from "./webkit.js";
 
-
 const USER = "quibraxtest";
 const WIDTH = 1280;
 const HEIGHT = 1024;

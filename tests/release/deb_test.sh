@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2154 # closing comes from tests/lib.sh
+# Debian's package as a user meets it: its control fields and files, each
+# with its mode and contents, as the package had them when CPack made it;
+# lintian; the program from an extracted tree; then installed into a
+# scratch root (never into the machine's own dpkg), its autopkgtest run
+# there as nobody, and purged. Usage: deb_test.sh DIST WORK (the release
+# and a scratch directory). Needs root (chroot).
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/lib.sh"
+dist=$1 work=$2/deb
+name=quibrax-$version
+deb=$dist/quibrax_${version}_amd64.deb
+rm -rf "$work" && mkdir -p "$work"
+[[ -f $deb ]] || { fail "no $deb"; finish; }
+# The release's own sources, for what the package must hold.
+tar -C "$work" -xzf "$dist/$name.tar.gz"
+src=$work/$name
+
+# Victim directory $1 holding two empty files, and the note three of them
+# leave (the note itself is listed too).
+victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
+
+# The control fields, but the size.
+fields=$(dpkg-deb -f "$deb" | grep -v '^Installed-Size:' | sort)
+expected_fields=$(sort <<EOF
+Package: quibrax
+Version: $version
+Architecture: amd64
+Maintainer: Die Quibrax-Entwickler <quibrax@example.org>
+Depends: libc6 (>= 2.34)
+Section: games
+Priority: optional
+Description: harmless April Fool's prank posing as a fractal archiver
+ Started in somebody else's directory, quibrax poses, in German, as beta
+ $version of a fractal-based archiver (Fraktalbasiertes Archivierungssystem),
+ announces that the directory is being compressed and lists its files one
+ by one with a counter that climbs slowly to 119 %. After about an hour it
+ reports an error that sends the victim to the note file LIESMICH.QBX,
+ which holds nothing but the German April Fool's call.
+ .
+ It compresses nothing, reads no file and touches no file but the note.
+EOF
+)
+[[ $fields == "$expected_fields" ]] || { fail "control fields:"; diff <(echo "$expected_fields") <(echo "$fields"); }
+
+# Every entry with its mode and owner, every file's contents: the
+# changelog and the copyright Debian's, the manual the static tarball's.
+entries=$(dpkg-deb -c "$deb" | awk '$6 != "./" {print $1, $2, $6}')
+expected_entries="drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/games/
+-rwxr-xr-x root/root ./usr/games/quibrax
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/quibrax/
+-rw-r--r-- root/root ./usr/share/doc/quibrax/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/quibrax/copyright
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man6/
+-rw-r--r-- root/root ./usr/share/man/man6/quibrax.6.gz"
+[[ $entries == "$expected_entries" ]] || { fail "entries:"; diff <(echo "$expected_entries") <(echo "$entries"); }
+dpkg-deb -x "$deb" "$work/tree"
+doc=$work/tree/usr/share/doc/quibrax
+cmp -s "$doc/copyright" "$src/debian/copyright" || fail "the copyright is not debian/copyright"
+cmp -s <(gzip -dc "$doc/changelog.gz") "$src/debian/changelog" || fail "the changelog is not debian/changelog"
+tar -C "$work" -xzf "$dist/$name-linux-x86_64.tar.gz" "$name-linux-x86_64/quibrax.6"
+cmp -s <(gzip -dc "$work/tree/usr/share/man/man6/quibrax.6.gz") "$work/$name-linux-x86_64/quibrax.6" ||
+    fail "the manual is not the static tarball's"
+for file in "$doc/changelog.gz" "$work/tree/usr/share/man/man6/quibrax.6.gz"; do
+    [[ $(od -An -tx1 -j4 -N4 "$file" | tr -d ' ') == 00000000 ]] || fail "${file##*/}: a time in the gzip header"
+done
+# The program: hardened, stripped, dynamically linked to the C library.
+program=$work/tree/usr/games/quibrax
+readelf -dW "$program" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the program is not bound at once or not PIE"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO"
+readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || fail "the program has no stack protector"
+readelf -SW "$program" | grep -qE '\.(symtab|debug_info|comment) ' && fail "the program is not stripped"
+[[ $(readelf -dW "$program" | grep NEEDED) == *"[libc.so.6]" && $(readelf -dW "$program" | grep -c NEEDED) == 1 ]] ||
+    fail "the program needs $(readelf -dW "$program" | grep NEEDED)"
+
+# shellcheck source=SCRIPTDIR/deb_glibc.sh
+source "$root/tests/release/deb_glibc.sh" && deb_glibc_check "$deb"
+tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>/dev/null | grep -v '^N:')
+[[ -z $tags ]] || { fail "lintian says:"; echo "$tags"; }
+victim "$work/run"
+(cd "$work/run" && "$program" > /dev/null); rc=$?
+[[ $rc == 78 ]] || fail "extracted package: exit status $rc"
+check_note "extracted package" 3 "$work/run/LIESMICH.QBX"
+
+# The scratch root's dpkg database knows only libc6, which the package
+# depends on, with the files of it the program loads, copied from the
+# machine. The log stays there too; --path-include undoes a machine's own
+# path-exclude (minimal images leave out the manuals).
+sysroot=$work/sysroot
+admin=$sysroot/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$sysroot/var/log"
+dpkg-query -W -f='Package: ${Package}\nStatus: install ok installed\nMaintainer: ${Maintainer}\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nDescription: ${Description}\n\n' \
+    libc6 > "$admin/status"
+mapfile -t libraries < <(ldd "$program" | grep -o '/[^ ]*')
+cp --parents -L "${libraries[@]}" "$sysroot/"
+printf '%s\n' "${libraries[@]}" > "$admin/info/$(dpkg-query -W -f='${Package}:${Architecture}' libc6).list"
+dpkg=(dpkg --root="$sysroot" --log="$sysroot/var/log/dpkg.log" --path-include='*')
+if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
+    # The run lists the root's own two empty files.
+    victim "$sysroot"
+    env -i LANG=C.UTF-8 "$(command -v chroot)" "$sysroot" /usr/games/quibrax > "$work/installed.out"; rc=$?
+    [[ $rc == 78 ]] || fail "installed package: exit status $rc"
+    check_note "installed package" 3 "$sysroot/LIESMICH.QBX"
+    rm -f "$sysroot/a" "$sysroot/b" "$sysroot/LIESMICH.QBX"
+    manual=$sysroot/usr/share/man/man6/quibrax.6.gz
+    [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
+    MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
+
+    # The autopkgtests of debian/tests/control, each run as autopkgtest
+    # runs a test that needs no root: as a normal user, with a scratch
+    # folder of its own in AUTOPKGTEST_TMP. The testbed is this root, with
+    # busybox for the tests' shell and tools.
+    mkdir -p "$sysroot/bin" "$sysroot/tmp" "$sysroot/autopkgtest"
+    chmod 1777 "$sysroot/tmp"
+    cp /bin/busybox "$sysroot/bin/busybox"
+    chroot "$sysroot" /bin/busybox --install -s /bin
+    # C.UTF-8, which every Debian system has (libc-bin).
+    mkdir -p "$sysroot/usr/lib/locale" && cp -r /usr/lib/locale/C.utf8 "$sysroot/usr/lib/locale/"
+    cp -r "$src/debian/tests" "$sysroot/autopkgtest/tests"
+    [[ $(grep -c '^Tests:' "$src/debian/tests/control") == 1 ]] || fail "debian/tests/control: not one Tests field"
+    grep -q '^Restrictions:' "$src/debian/tests/control" && fail "debian/tests/control: restrictions this testbed does not know"
+    read -ra tests < <(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -d ,)
+    ((${#tests[@]})) || fail "debian/tests/control names no test"
+    for test in "${tests[@]}"; do
+        tmp=$sysroot/autopkgtest/tmp-$test
+        mkdir "$tmp" && chown 65534:65534 "$tmp"
+        env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/games AUTOPKGTEST_TMP="/autopkgtest/tmp-$test" \
+            "$(command -v chroot)" --userspec=65534:65534 "$sysroot" "/autopkgtest/tests/$test" \
+            > "$work/autopkgtest-$test.log" 2>&1; rc=$?
+        ((rc == 0)) || { cat "$work/autopkgtest-$test.log"; fail "autopkgtest $test: exit status $rc"; }
+        echo "autopkgtest $test: $(tail -1 "$work/autopkgtest-$test.log")"
+    done
+    rm -rf "${sysroot:?}/autopkgtest" "${sysroot:?}/bin" "${sysroot:?}/tmp" "${sysroot:?}/usr/lib/locale"
+
+    "${dpkg[@]}" --purge quibrax > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "purge failed"; }
+    [[ ! -e $sysroot/usr/games/quibrax && ! -e $sysroot/usr/share/doc/quibrax && ! -e $manual ]] ||
+        fail "purge left files behind"
+    dpkg-query --admindir="$admin" -W quibrax > /dev/null 2>&1 && fail "purged, the package is still known"
+else
+    cat "$work/dpkg.log"; fail "dpkg -i failed"
+fi
+finish
