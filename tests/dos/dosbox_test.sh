@@ -92,9 +92,27 @@ for row in "${cases[@]}"; do make_case "$row"; done
 } | sed 's/$/\r/' > "$work/run.bat"
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
 
+# --- The command line: --version, --help and /? answer and end at once in
+# ARGS (no note); other arguments are the prank's, each in a directory of
+# its own (a second run would find the first one's note). ARGS.BAT writes
+# each status, 0, 78 or other, to \NAME.RC.
+arg_cases=("VERSION ARGS --version" "HELP ARGS --help" "SLASH ARGS /?" "LEADING ARGS    --help"
+           "EXTRA EXTRA --help extra" "LOWER LOWER /h")
+: > "$work/empty"
+for dir in ARGS EXTRA LOWER; do m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"; done
+for row in "${arg_cases[@]}"; do
+    read -r name dir _ <<< "$row"
+    printf '%s\n' "cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" \
+        "if errorlevel 79 goto ${name}O" "if errorlevel 78 goto ${name}P" "if errorlevel 1 goto ${name}O" \
+        "echo 0> \\$name.RC" "goto ${name}E" ":${name}P" "echo 78> \\$name.RC" "goto ${name}E" \
+        ":${name}O" "echo other> \\$name.RC" ":${name}E"
+done | sed 's/$/\r/' > "$work/args.bat"
+m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
+# --- end of the command line's batch
+
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
-run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" || fail "dosbox did not end cleanly"
+run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" "call \\ARGS.BAT" || fail "dosbox did not end cleanly"
 
 get() { mtype -i "$img" "::$1" 2>/dev/null; }
 # Read-only, hidden, system: the archive bit is DOS's own business.
@@ -135,6 +153,22 @@ for row in "${cases[@]}"; do
     esac
 done
 mdir -i "$img" ::NOTEDIR/LIESMICH.QBX > /dev/null 2>&1 || fail "NOTEDIR: the directory is gone"
+
+# --- The command line's answers: in CR LF, and no note where one answered.
+for row in "${arg_cases[@]}"; do
+    read -r name dir _ <<< "$row"
+    case $name in
+        VERSION) expected=("$version_line") status=0 ;;
+        EXTRA | LOWER) expected=() status=78 ;;
+        *) expected=("${usage_lines[@]}") status=0 ;;
+    esac
+    check_rc "$name" "$status"
+    ((status)) && continue
+    cmp -s <(printf '%s\r\n' "${expected[@]}") <(get "$name.OUT") || fail "$name: prints '$(get "$name.OUT")'"
+done
+get ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: an answer made a note file"
+for dir in EXTRA LOWER; do check_note "$dir" "$(repeat 2)"; done
+# --- end of the command line
 
 # The wait against the BIOS tick (54.925 ms), which it never ends before;
 # its clock is finer than the tick: 20,000 ms end between the 364th and
