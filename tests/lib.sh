@@ -113,6 +113,13 @@ run_in_tmux() {
     wait_for_file "$3" "$5"
 }
 
+# What --version and --help print, line by line (ASCII).
+version_line="quibrax $version"
+usage_lines=("Usage: quibrax  (no arguments)"
+             "An April Fool's prank: fakes compressing this directory for an hour,"
+             "then leaves the note LIESMICH.QBX. Ctrl-C stops it."
+             "Manual: man 6 quibrax, or README.TXT.")
+
 # Ends the test: the count of failures decides the status.
 finish() {
     if ((failures)); then

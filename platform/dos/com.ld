@@ -4,6 +4,8 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 SECTIONS
 {
+    /* The PSP before it: the command tail, its length byte first. */
+    dos_command_tail = 0x80;
     . = 0x100;
     .text : { *(.startup) *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }

@@ -1,8 +1,8 @@
 #include "platform/common/console_buffered.h"
-#include "run/run.h"
+#include "run/command.h"
 
-int main() {
-    int status = quibrax_run();
+int main(int argc, char** argv) {
+    int status = quibrax_command(argc == 2 ? argv[1] : "", true);
     common_console_flush();
     return status;
 }

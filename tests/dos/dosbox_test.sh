@@ -70,7 +70,24 @@ batch+=('cd \BIN' 'TIMER.COM')
 write_bat "$work/run.bat" "${batch[@]}"
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
 
-run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" || fail "dosbox did not end cleanly"
+# --- The command line: --version, --help and /? answer and end at once in
+# ARGS (no note); other arguments are the prank's, each in a directory of
+# its own (a second run would find the first one's note). ARGS.BAT writes
+# each status to \NAME.RC.
+arg_cases=("VERSION ARGS --version" "HELP ARGS --help" "SLASH ARGS /?" "LEADING ARGS    --help"
+           "EXTRA EXTRA --help extra" "LOWER LOWER /h")
+: > "$work/empty"
+for dir in ARGS EXTRA LOWER; do m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"; done
+args=()
+for row in "${arg_cases[@]}"; do
+    read -r name dir _ <<< "$row"
+    mapfile -t status < <(record_status "\\$name.RC" "$name")
+    args+=("cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" "${status[@]}")
+done
+write_bat "$work/args.bat" "${args[@]}"
+m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
+
+run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" "call \\ARGS.BAT" || fail "dosbox did not end cleanly"
 
 check_cases
 # The screens as the PC shows them after a run from a cleared screen (on 50
@@ -83,6 +100,22 @@ for row in "${cases[@]}"; do
     case_read "$case_dir/SCREEN.TXT" | tr -d '\r' | sed 's/ *$//' > "$work/$case_dir.txt"
     check_screen "$case_dir" "$work/$case_dir.txt" "${lines:-25}" $'\x81' "${listed[@]}"
 done
+
+# --- The command line's answers: in CR LF, and no note where one answered.
+for row in "${arg_cases[@]}"; do
+    read -r name dir _ <<< "$row"
+    case $name in
+        VERSION) expected=("$version_line") status=0 ;;
+        EXTRA | LOWER) expected=() status=78 ;;
+        *) expected=("${usage_lines[@]}") status=0 ;;
+    esac
+    [[ $(case_status "$name") == "$status" ]] || fail "$name: exit status $(case_status "$name") not $status"
+    ((status)) && continue
+    cmp -s <(printf '%s\r\n' "${expected[@]}") <(case_output "$name") || fail "$name: prints '$(case_output "$name")'"
+done
+case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: an answer made a note file"
+for dir in EXTRA LOWER; do check_note "$dir" 2 <(case_read "$dir/LIESMICH.QBX"); done
+# --- end of the command line
 
 # The wait against the BIOS tick (54.925 ms), which it never ends before;
 # its clock is finer than the tick: 20,000 ms end between the 364th and

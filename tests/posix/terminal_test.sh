@@ -136,4 +136,23 @@ mkdir -p "$work/none/sub" && touch "$work/none/.hidden"
 [[ ! -e "$work/none/LIESMICH.QBX" ]] || fail "no files: a note file was made"
 [[ $(cat "$work/out") == *"wird komprimiert." && $(cat "$work/out") != *FEHLER* ]] || fail "no files: output"
 
+# --- The command line: --version and --help answer and end at once, with
+# no listing and no note; any other arguments are the prank's.
+dir="$work/args" && mkdir -p "$dir" && : > "$dir/a"
+for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/?:prank" "--HELP:prank" ":prank"; do
+    IFS=' ' read -ra words <<< "${row%:*}"
+    rm -f "$dir/LIESMICH.QBX"
+    (cd "$dir" && timeout 20 "$quibrax" "${words[@]}" > ../args.out); rc=$?
+    case ${row##*:} in
+        version) expected=("$version_line") ;;
+        usage) expected=("${usage_lines[@]}") ;;
+        prank) [[ $rc == 78 && $(cat "$dir/LIESMICH.QBX" 2>/dev/null) == "$(repeat 2)" ]] ||
+                   fail "arguments '${row%:*}': no prank (status $rc)"
+               continue ;;
+    esac
+    [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"
+    diff <(printf '%s\n' "${expected[@]}") "$work/args.out" > /dev/null || fail "'${row%:*}' prints $(cat "$work/args.out")"
+done
+# --- end of the command line
+
 finish

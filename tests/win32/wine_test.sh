@@ -98,4 +98,24 @@ for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
 printf '%s\n' "${seen[@]}" > "$work/SCREEN.txt"
 check_screen SCREEN "$work/SCREEN.txt" 25 ü "${order[@]}"
 
+# --- The command line: --version, --help and /? answer and end at once in
+# ARGS, no note made; other arguments are the prank's, each in a directory
+# of its own.
+mkdir -p "$work/ARGS" && : > "$work/ARGS/A.TXT"
+for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LOWER /h"; do
+    read -r name words <<< "$row"
+    read -ra words <<< "$words"
+    dir=ARGS && [[ $name == EXTRA || $name == LOWER ]] && dir=$name && mkdir -p "$work/$dir" && : > "$work/$dir/A.TXT"
+    (cd "$work/$dir" && wine "$exe" "${words[@]}" > "$work/$name.out"); rc=$?
+    case $name in
+        VERSION) expected=("$version_line") ;;
+        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" "$(repeat 2)"; continue ;;
+        *) expected=("${usage_lines[@]}") ;;
+    esac
+    [[ $rc == 0 ]] || fail "$name: exit status $rc, not 0"
+    cmp -s <(printf '%s\r\n' "${expected[@]}") "$work/$name.out" || fail "$name: prints '$(cat "$work/$name.out")'"
+done
+[[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer made a note file"
+# --- end of the command line
+
 finish
