@@ -52,11 +52,19 @@ console.log(`the single file quibrax-${version}.html: ${single} bytes (limit 655
 const server = await serve();
 const browser = await chromium();
 const tab = await browser.browser.newPage();
+// The site carries the scripts bundled: the pacer's sleep is taken from
+// its own module in web/, served beside the site under source/.
+await tab.setRequestInterception(true);
+tab.on("request", (request) => {
+  const path = new URL(request.url()).pathname;
+  if (!path.startsWith("/source/")) return request.continue();
+  request.respond({ contentType: "text/javascript", body: readFileSync(join(root, "web", path.slice(8))) });
+});
 await tab.goto(server.url);
 await tab.waitForFunction(() => window.quibrax);
 const steps = 2000;
 const ratios = await tab.evaluate(async (steps) => {
-  const { sleepUs } = await import("./quibrax.js");
+  const { sleepUs } = await import("./source/quibrax.js");
   const module = await WebAssembly.compile(await (await fetch("quibrax.wasm")).arrayBuffer());
   const imports = {};
   for (const i of WebAssembly.Module.imports(module)) imports[i.name] = () => 0;

@@ -5,7 +5,8 @@
 include(GNUInstallDirs)
 set(QUIBRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed")
 install(TARGETS quibrax RUNTIME DESTINATION ${QUIBRAX_INSTALL_BINDIR})
-# The manual carries the version of project().
+# The manual carries the version of project() and the summary.
+include(${CMAKE_CURRENT_LIST_DIR}/package-description.cmake)
 configure_file(man/quibrax.6.in quibrax.6 @ONLY)
 add_custom_command(OUTPUT quibrax.6.gz
                    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/quibrax.6 > quibrax.6.gz

@@ -19,10 +19,7 @@ set(CPACK_RPM_PACKAGE_GROUP Amusements/Games)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 # RPM's summaries start with a capital.
-string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
-string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
-string(TOUPPER "${first}" first)
-set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+set(CPACK_RPM_PACKAGE_SUMMARY "${QUIBRAX_SUMMARY_CAPITALISED}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${QUIBRAX_PACKAGE_DESCRIPTION}")
 # The system owns these directories; the package owns only its own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man6 /usr/share/licenses)

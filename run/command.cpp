@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "run/run.h"
+#include "run/version.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include "platform/note.h"
 #include "platform/wait.h"
 #include "run/share.h"
+#include "run/version.h"
 
 namespace {
 
 // Texts are in code page 437: "\x81" is the u-umlaut.
-const char BANNER_TITLE[] = "\n\n\nQuibrax 0.80  (C) Die Quibrax-Entwickler\n";
+const char BANNER_TITLE[] = "\n\n\nQuibrax " QUIBRAX_VERSION "  (C) Die Quibrax-Entwickler\n";
 const char BANNER_RULE[] =
     "--------------------------------------- Fraktalbasiertes Archivierungssystem\n";
 const char BANNER_BETA[] =

@@ -70,7 +70,7 @@ for build in release-win32:x86_64 release-win32-i686:i686; do
     win=$stage/quibrax-$version-windows-${build#*:}
     mkdir -p "$win"
     cp "build/${build%:*}/quibrax.exe" "$win/quibrax.exe"  # stripped by the linker
-    sed "s/@PROJECT_VERSION@/$version/g; s/\$/\r/" packaging/windows-README.txt.in > "$win/README.txt"
+    cp "build/${build%:*}/README.txt" "$win/README.txt"
     sed 's/$/\r/' LICENSE > "$win/LICENSE.txt"
     settle "$win"
     (cd "$win" && zip -q -X -9 "$dist/${win##*/}.zip" LICENSE.txt README.txt quibrax.exe)
@@ -85,11 +85,9 @@ cp "build/release-rpm/quibrax-$version-1.x86_64.rpm" "$dist/"
 fd=$stage/freedos
 mkdir -p "$fd/APPINFO" "$fd/BIN" "$fd/DOC/QUIBRAX" "$fd/SOURCE/QUIBRAX"
 crlf() { sed 's/\r$//; s/$/\r/'; }
-summary=$(sed -n 's/^set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "\(.*\)")$/\1/p' packaging/package-description.cmake)
-sed "s/@PROJECT_VERSION@/$version/g; s/@ENTERED_DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/; s/@SUMMARY@/${summary^}/" \
-    packaging/freedos/QUIBRAX.LSM.in | crlf > "$fd/APPINFO/QUIBRAX.LSM"
+cp build/release-dos/QUIBRAX.LSM "$fd/APPINFO/QUIBRAX.LSM"
 cp "$stage/QUIBRAX.COM" "$fd/BIN/QUIBRAX.COM"
-sed "s/@PROJECT_VERSION@/$version/g" packaging/freedos/README.TXT.in | crlf > "$fd/DOC/QUIBRAX/README.TXT"
+cp build/release-dos/README.TXT "$fd/DOC/QUIBRAX/README.TXT"
 crlf < LICENSE > "$fd/DOC/QUIBRAX/LICENSE.TXT"
 # git archive stamps every entry with the commit's time.
 git archive --format=zip -9 HEAD > "$fd/SOURCE/QUIBRAX/SOURCES.ZIP"

@@ -1,65 +1,68 @@
 #!/usr/bin/env python3
 """Puts the page together as static files, ready to be served, into an
-emptied OUTPUT_DIR: the page's own files with the version filled in and
-their comments left out (a visit loads the code, not its explanation), the
-two modules, the PC font as WOFF2 with its licence beside it, the icons,
-and the service worker's list of every file of the site.
+emptied OUTPUT_DIR: the page, the style and the scripts minified by
+esbuild (a visit loads the code, not its explanation), each module script
+of the page bundled with what it imports into one file of its name, the
+two WebAssembly modules, the PC font as WOFF2 with its licence beside it,
+the icons, and the service worker's list of every file of the site.
 
-Usage: web_site.py VERSION WEB_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
+PAGE_DIR holds the page's files as CMake filled them in (the version).
+
+Usage: web_site.py ESBUILD PAGE_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
 """
 import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 import web_font
 import web_icons
-from fontTools.ttLib import TTFont
 
 ICON_SIZES = (32, 192, 512)  # the tab's, and the two the manifest gives
-TEXT = (".html", ".css", ".js", ".webmanifest")
+WORKER = "sw.js"
+# Only what every browser the page supports runs, as written: esbuild
+# minifies and bundles, it does not translate.
+ESBUILD_FLAGS = ["--minify", "--charset=utf8", "--legal-comments=none", "--log-level=warning"]
 
 
-def without_comments(name, text):
-    """Drops the lines that are only a // comment (in scripts, outside a
-    template string) and every /* */ comment (in the style)."""
-    if name.endswith(".css"):
-        if re.search(r"[\"'][^\"'\n]*/\*", text):
-            raise SystemExit(f"{name}: a comment's start in a quoted string")
-        return re.sub(r"[ \t]*/\*.*?\*/[ \t]*\n?", "", text, flags=re.S)
-    if not name.endswith(".js"):
-        return text
-    kept, in_template = [], False
-    for line in text.splitlines(keepends=True):
-        if not in_template and line.lstrip().startswith("//"):
-            continue
-        if len(re.findall(r"(?<!\\)`", line)) % 2:
-            in_template = not in_template
-        kept.append(line)
-    return "".join(kept)
+def scripts_of(page):
+    """The scripts the page names, each with whether it is a module."""
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    return [(m.group(2), 'type="module"' in m.group(1))
+            for m in re.finditer(r'<script((?: [\w-]+(?:="[^"]*")?)*?) src="([^"]+)"', html)]
 
 
-def main(version, web_dir, font, licence, out, modules):
+def esbuild(tool, source, output, *flags):
+    run = subprocess.run([tool, source, f"--outfile={output}", *ESBUILD_FLAGS, *flags],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if run.returncode != 0:
+        sys.exit(f"web_site.py: esbuild refused {os.path.basename(source)}:\n{run.stdout}")
+
+
+def main(tool, page_dir, font, licence, out, modules):
     if os.path.exists(out):
         shutil.rmtree(out)
     os.makedirs(os.path.join(out, "fonts"))
     os.makedirs(os.path.join(out, "icons"))
-    for name in sorted(os.listdir(web_dir)):
-        if not name.endswith(TEXT):
-            continue
-        with open(os.path.join(web_dir, name), encoding="utf-8") as f:
-            text = without_comments(name, f.read().replace("@PROJECT_VERSION@", version))
-        with open(os.path.join(out, name), "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
+    for name in sorted(os.listdir(page_dir)):
+        if name.endswith((".html", ".webmanifest")):
+            shutil.copyfile(os.path.join(page_dir, name), os.path.join(out, name))
+        elif name.endswith(".css"):
+            esbuild(tool, os.path.join(page_dir, name), os.path.join(out, name))
+    # The other scripts of PAGE_DIR are parts of a bundle, not files of the site.
+    for name, module in scripts_of(os.path.join(page_dir, "index.html")) + [(WORKER, False)]:
+        bundle = ["--bundle", "--format=esm"] if module else []
+        esbuild(tool, os.path.join(page_dir, name), os.path.join(out, name), *bundle)
     for module in modules:
         shutil.copyfile(module, os.path.join(out, os.path.basename(module)))
     web_font.woff2(font, os.path.join(out, "fonts", "Px_IBM_VGA8.woff2"))
     shutil.copyfile(licence, os.path.join(out, "fonts", "LICENSE.txt"))
-    pixels = web_icons.cells(TTFont(font))
+    icon = web_icons.icon(font)
     for size in ICON_SIZES:
-        with open(os.path.join(out, "icons", f"icon-{size}.png"), "wb") as f:
-            f.write(web_icons.png(pixels, size // web_icons.CELL_HEIGHT))
+        web_icons.save(icon, size, os.path.join(out, "icons", f"icon-{size}.png"))
 
     # The service worker keeps every file, and the page's address itself.
     # It carries the site's digest: a build that changes any file, even
@@ -70,11 +73,11 @@ def main(version, web_dir, font, licence, out, modules):
     for name in files:
         with open(os.path.join(out, name), "rb") as f:
             digest.update(name.encode() + b"\0" + f.read())
-    worker = os.path.join(out, "sw.js")
+    worker = os.path.join(out, WORKER)
     with open(worker, encoding="utf-8") as f:
         text = f.read()
     if "@SITE_FILES@" not in text:
-        sys.exit("sw.js: no @SITE_FILES@ to fill in")
+        sys.exit(f"{WORKER}: no @SITE_FILES@ to fill in")
     with open(worker, "w", encoding="utf-8", newline="\n") as f:
         text = text.replace("@SITE_DIGEST@", digest.hexdigest())  # the name of its cache
         f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + files)))

@@ -115,21 +115,15 @@ while s.recv(4096):
     pass
 PY
 wait "$qemu"; qemu=
-# QEMU writes PPM; the README takes PNG.
-python3 - "$work/screen.ppm" "$work/screen.png" <<'PY' || fail "the screendump is no 720x400 picture"
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-magic, width, height, depth, pixels = data.split(maxsplit=4)
-assert magic == b"P6" and depth == b"255", "not a PPM of 8-bit colours"
-width, height = int(width), int(height)
-assert (width, height) == (720, 400), f"{width}x{height}: not the 80x25 text screen"
-assert len(set(pixels[i:i + 3] for i in range(0, len(pixels), 3))) > 1, "a blank screen"
-rows = b"".join(b"\0" + pixels[y * width * 3:(y + 1) * width * 3] for y in range(height))
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-with open(sys.argv[2], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-              + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+# QEMU writes PPM; the README takes PNG. Debian's Python, which has Pillow.
+/usr/bin/python3 - "$work/screen.ppm" "$work/screen.png" <<'PY' || fail "the screendump is no 720x400 picture"
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1])
+assert image.format == "PPM" and image.mode == "RGB", "not a PPM of 8-bit colours"
+assert image.size == (720, 400), f"{image.size}: not the 80x25 text screen"
+assert image.getcolors(1) is None, "a blank screen"
+image.save(sys.argv[2], "PNG", compress_level=9)
 PY
 [[ -n $shot && -f $work/screen.png ]] && cp "$work/screen.png" "$shot"
 

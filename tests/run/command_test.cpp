@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/command.h"
+#include "run/version.h"
 #include "tests/run/fake_platform.h"
 
 namespace {

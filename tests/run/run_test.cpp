@@ -7,6 +7,7 @@
 #include "platform/listing.h"
 #include "run/run.h"
 #include "run/share.h"
+#include "run/version.h"
 #include "tests/run/fake_platform.h"
 
 namespace {

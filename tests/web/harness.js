@@ -2,6 +2,7 @@
 // (the File System Access API and the origin private file system need a
 // secure context, which file:// is not) and Debian's browsers, started by
 // their own executables.
+import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,8 +11,8 @@ import puppeteer from "puppeteer-core";
 
 const here = new URL(".", import.meta.url).pathname;
 export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web"));
-// The version, as project() says it.
-export const version = readFileSync(join(here, "../../CMakeLists.txt"), "utf8").match(/project\(quibrax VERSION ([0-9.]+)/)[1];
+// The version, as project() says it, asked of the script every test asks.
+export const version = execFileSync("bash", [join(here, "../../scripts/version.sh")], { encoding: "utf8" }).trim();
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",

@@ -1,6 +1,7 @@
-// The single file's builder on small sites of its own: the modules joined
-// in the order their imports need, and a clear refusal for what joining
-// would break or what the file could not carry.
+// The page's builders on small pages of their own: the site's module
+// bundled by esbuild with what it imports, whatever the form of import and
+// export; the single file carrying that bundle; and a clear refusal for
+// what the bundle could not hold or the file could not carry.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -8,9 +9,87 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-const builder = new URL("../../tools/web_single_file.py", import.meta.url).pathname;
+const tools = new URL("../../tools/", import.meta.url).pathname;
+const python = process.env.PYTHON || "/usr/bin/python3";
 const PAGE = '<html><head><link rel="stylesheet" href="style.css">\n<script type="module" src="main.js"></script>\n' +
              "</head><body>BODY</body></html>\n";
+
+// Writes `files` (name: text) into a new folder; gives its path.
+function folderOf(files) {
+  const dir = mkdtempSync(join(tmpdir(), "quibrax-builder-"));
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(join(dir, name, ".."), { recursive: true });
+    writeFileSync(join(dir, name), text);
+  }
+  return dir;
+}
+
+// Builds the site of a page of `files` with the PC font and a stand-in
+// module; gives the builder's exit status, what it said and the bundle.
+function buildSite(files) {
+  const dir = folderOf({ "index.html": PAGE.replace("BODY", ""), "style.css": "p { color: #aaa; }\n",
+                         "sw.js": 'const FILES = "@SITE_FILES@";\n', "quibrax.wasm": "\0asm", ...files });
+  try {
+    const run = spawnSync(python, ["-B", join(tools, "web_site.py"), process.env.ESBUILD || "/usr/bin/esbuild", dir,
+                                   "/usr/share/fonts/pc/Px_IBM_VGA8.ttf", "/usr/share/doc/fonts-pc/copyright",
+                                   join(dir, "site"), join(dir, "quibrax.wasm")], { encoding: "utf8" });
+    const bundle = run.status === 0 ? readFileSync(join(dir, "site", "main.js"), "utf8") : null;
+    return { status: run.status, said: run.stderr, bundle };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// What a bundle prints, run by itself as a module.
+function output(bundle) {
+  const run = spawnSync(process.execPath, ["--input-type=module"], { input: bundle, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout;
+}
+
+// Every form of import and export, a cycle and one name in two modules
+// (the old joiner of our own refused them all), and a string that would
+// end an inline script, which the bundle must escape.
+const MODULES = {
+  "main.js": 'import { a } from "./a.js";\nimport { b, B as renamed } from "./lib/b.js";\n' +
+             'import * as all from "./lib/b.js";\nimport seven from "./seven.js";\nimport { x } from "./list.js";\n' +
+             'function helper() { return "main"; }\nconst tag = "</script>";\n' +
+             'console.log(a(), b, renamed, Object.keys(all).sort().join(), seven, x, helper(), tag);\n' +
+             'import("./late.js").then((m) => console.log(m.late));\n',
+  "a.js": 'import { b } from "./lib/b.js";\nimport { back } from "./cycle.js";\n' +
+          'function helper() { return 1; }\nexport function a() { return b + helper() + back(); }\n',
+  "cycle.js": 'import { a } from "./a.js";\nexport function back() { return typeof a === "function" ? 10 : 0; }\n',
+  "lib/b.js": "export let b = 1;\nexport const B = 2;\nexport class Unused {}\n",
+  "seven.js": "export default 7;\n",
+  "list.js": "const x = 8;\nexport { x };\n",
+  "late.js": 'export const late = "later";\n',
+};
+
+test("the site's module: one bundle of everything it imports, minified, runs as the modules did", () => {
+  const { status, said, bundle } = buildSite(MODULES);
+  assert.equal(status, 0, said);
+  assert.doesNotMatch(bundle, /\bimport\s*[{*("']|\bfrom\s*["']|\bexport\b/);
+  assert.equal(bundle.match(/class/g).length, 1, bundle);
+  assert.ok(bundle.split("\n").length <= 2, bundle);
+  assert.equal(output(bundle), "12 1 2 B,Unused,b 7 8 main </script>\nlater\n");
+  const { status: carried, page } = build({ "main.js": bundle });
+  assert.equal(carried, 0);
+  assert.ok(page.includes(`<script type="module">\n${bundle}</script>`));
+});
+
+const refusedBundles = [
+  ["a module that is not there", { "main.js": 'import { x } from "./gone.js";\nconsole.log(x);\n' }, /gone\.js/],
+  ["a name not exported", { "main.js": 'import { y } from "./a.js";\nconsole.log(y);\n',
+                            "a.js": "export const x = 1;\nconst y = 2;\n" }, /No matching export/],
+];
+for (const [what, files, why] of refusedBundles) {
+  test(`the site refused: ${what}`, () => {
+    const { status, said } = buildSite(files);
+    assert.notEqual(status, 0);
+    assert.match(said, /esbuild refused main\.js/);
+    assert.match(said, why);
+  });
+}
 
 // Builds the single file of a site of `files` (name: text); gives the
 // builder's exit status, what it said and the file.
@@ -23,51 +102,34 @@ function build(files) {
       writeFileSync(join(dir, name), text);
     }
     const out = join(dir, "single.html");
-    const run = spawnSync(process.env.PYTHON || "/usr/bin/python3", [builder, dir, out], { encoding: "utf8" });
+    const run = spawnSync(python, [join(tools, "web_single_file.py"), dir, out], { encoding: "utf8" });
     return { status: run.status, said: run.stderr, page: run.status === 0 ? readFileSync(out, "utf8") : null };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
-test("the modules joined after what each imports, without import or export", () => {
-  const { status, page } = build({
-    "main.js": 'import { a } from "./a.js";\nimport { b, B } from "./lib/b.js";\nconsole.log(a(), b, B);\n',
-    "a.js": 'import { b } from "./lib/b.js";\nexport function a() { return b + 1; }\n',
-    "lib/b.js": "export let b = 1;\nexport const B = 2;\nexport class Unused {}\n",
-    "quibrax.wasm": "\0asm",
-  });
+test("the single file: the bundle, the style and the modules carried inside", () => {
+  const { status, page } = build({ "main.js": 'console.log("</p>");\n', "quibrax.wasm": "\0asm" });
   assert.equal(status, 0);
-  const script = page.slice(page.indexOf('<script type="module">'), page.indexOf("</script>"));
-  const at = (text) => script.indexOf(text);
-  assert.ok(at("let b = 1") > 0 && at("let b = 1") < at("function a()") && at("function a()") < at("console.log"), script);
-  assert.doesNotMatch(script, /\bimport\b|\bexport\b/);
-  assert.equal(script.match(/let b = 1/g).length, 1);
+  assert.match(page, /<script type="module">\nconsole.log\("<\/p>"\);\n<\/script>/);
   assert.match(page, /<style>\np \{ color: #aaa; \}\n<\/style>/);
   assert.match(page, /<script type="application\/octet-stream" id="asset:quibrax.wasm">AGFzbQ==<\/script>/);
 });
 
+// A module the site's builder did not bundle has nothing to import from.
 const refused = [
-  ["a default export", { "main.js": "export default 1;\n" }, /other than the plain named ones/],
-  ["a namespace import", { "main.js": 'import * as a from "./a.js";\n', "a.js": "export const x = 1;\n" },
-   /other than the plain named ones/],
-  ["a dynamic import", { "main.js": 'const m = import("./a.js");\n' }, /other than the plain named ones/],
-  ["an export list", { "main.js": "const x = 1;\nexport { x };\n" }, /other than the plain named ones/],
-  ["a renamed import", { "main.js": 'import { x as y } from "./a.js";\n', "a.js": "export const x = 1;\n" },
-   /imports x as y/],
-  ["a name not exported", { "main.js": 'import { y } from "./a.js";\n', "a.js": "export const x = 1;\nconst y = 2;\n" },
-   /imports y/],
-  ["one name in two modules", { "main.js": 'import { x } from "./a.js";\nfunction helper() {}\n',
-                                "a.js": "export const x = 1;\nfunction helper() {}\n" }, /helper is declared in both/],
-  ["an import cycle", { "main.js": 'import { x } from "./a.js";\nexport const y = 1;\n',
-                        "a.js": 'import { y } from "./main.js";\nexport const x = 1;\n' }, /cycle/],
-  ["a module that is not there", { "main.js": 'import { x } from "./gone.js";\n' }, /not in the site/],
+  ["a module that still imports", { "main.js": 'import { a } from "./a.js";\n', "a.js": "export const a = 1;\n" },
+   /still imports/],
+  ["a namespace import", { "main.js": 'import*as a from"./a.js";\n', "a.js": "export const x = 1;\n" },
+   /still imports/],
+  ["a dynamic import", { "main.js": 'const m=import("./a.js");\n' }, /still imports/],
   ["a file it cannot carry", { "main.js": "", "index.html": PAGE.replace("BODY", '<img src="bild.gif">') },
    /still refers to bild.gif/],
   ["text that ends the inline script", { "main.js": 'const s = "</script>";\n' }, /end an inline script/],
 ];
 for (const [what, files, why] of refused) {
-  test(`refused: ${what}`, () => {
+  test(`the single file refused: ${what}`, () => {
     const { status, said } = build(files);
     assert.notEqual(status, 0);
     assert.match(said, why);
