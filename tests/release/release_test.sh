@@ -69,9 +69,10 @@ for arch in x86_64 aarch64; do
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
-# QEMU; its screenshot goes to build/, or to QUIBRAX_SCREENSHOTS.
+# QEMU, beside the checks below; its screenshot goes to build/, or to
+# QUIBRAX_SCREENSHOTS.
 "${timed[@]}" bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
-    "${QUIBRAX_SCREENSHOTS:-$root/build}/linux-console.png" || fail "the Linux text console"
+    "${QUIBRAX_SCREENSHOTS:-$root/build}/linux-console.png" > "$work/console.log" 2>&1 & console=$!
 
 # The page: the zip unpacked and served, with the page's own tests on what
 # it holds (offline after one visit included), and the single file opened
@@ -168,5 +169,8 @@ for check in rpm_test freedos_test; do
     ((PIPESTATUS[0] == 0)) || fail "$check"
 done
 # --- end of the RPM and FreeDOS packages
+
+wait "$console" || fail "the Linux text console"
+sed 's/^/linux_console_test: /' "$work/console.log"
 
 finish
