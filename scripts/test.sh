@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the tests need (Debian, as root) when it is missing, builds
-# the POSIX, DOS, Windows and web programs and runs every test: unit tests,
-# real terminals (tmux, faketime), DOSBox on FAT images (mtools), Wine, the
-# browsers, the sanitizers and the fuzzers, and the release checks.
+# Installs what the tests need (Debian, as root) when it is missing, then
+# builds the POSIX, DOS, Windows and web programs and runs every test: unit
+# tests, real terminals (tmux, faketime), DOSBox on FAT images (mtools),
+# Wine, the browsers, the sanitizers and the fuzzers, and the release checks.
+#
+# The parts run side by side, each with its log in build/test-logs/. Builds
+# and fuzzers are heavy load: the timing-sensitive tests (CTest's label
+# "timing", the release's run on the Linux console) wait until they are
+# over, and then run beside each other only as far as the cores allow.
+# QUIBRAX_SCREENSHOTS=DIR writes the screenshots the tests take into DIR
+# (docs/ for the README) instead of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
@@ -12,9 +20,10 @@ packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace 
           clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
           g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
           qemu-system-x86 linux-image-amd64 busybox-static cpio
-          man-db libclang-rt-14-dev)
+          man-db libclang-rt-14-dev util-linux)
 # man-db: the release test asks man for the manual the package installs;
-# libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends.
+# libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends;
+# util-linux: flock, which keeps the timed tests apart from the builds.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -39,40 +48,141 @@ fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 # One Wine prefix for all Windows tests, made before they start in parallel.
-export WINEDEBUG=-all WINEPREFIX=$PWD/build/wineprefix QUIBRAX_WINEPREFIX=$PWD/build/wineprefix
+export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
 mkdir -p build
 wine wineboot -i >/dev/null 2>&1 || true
 
+logs=$root/build/test-logs
+rm -rf "$logs" && mkdir -p "$logs"
 jobs=$(nproc)
-# win32-i686: the 32-bit Windows program, under Wine's 32-bit loader.
-for target in posix dos win32 win32-i686 web; do
-    cmake --preset "$target" -DQUIBRAX_TESTS=ON
-    cmake --build --preset "$target" -j "$jobs"
-    ctest --preset "$target" -j "$jobs"
-done
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+# Every heavy step holds this lock shared; scripts/timed.sh waits until
+# none does. A third of the cores for timed tests side by side.
+export QUIBRAX_HEAVY_LOCK=$logs/heavy.lock QUIBRAX_TIMED=$root/scripts/timed.sh
+export QUIBRAX_TIMED_SLOTS=$(((jobs + 2) / 3))
+: > "$QUIBRAX_HEAVY_LOCK"
+
+# The end of a part's heavy steps.
+heavy_done() { flock -u "$QUIBRAX_HEAVY_FD"; }
+
+# Each timing-sensitive test of preset $1 on its own, through timed.sh;
+# the rest of the arguments go to ctest.
+timed_tests() {
+    local preset=$1 name status=0 pids=()
+    shift
+    while read -r name; do
+        "$QUIBRAX_TIMED" ctest --preset "$preset" -R "^$name\$" "$@" > "$logs/$preset.$name.log" 2>&1 &
+        pids+=($!)
+    done < <(ctest --preset "$preset" -N -L timing | sed -n 's/^ *Test *#[0-9]*: //p')
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    cat "$logs/$preset".*.log
+    return "$status"
+}
+
+# A preset built, its tests run, the timed ones apart.
+preset() {
+    cmake --preset "$1"
+    cmake --build --preset "$1"
+    heavy_done
+    local status=0
+    ctest --preset "$1" -j "$jobs" -LE timing || status=1
+    timed_tests "$1" || status=1
+    return "$status"
+}
 
 # The POSIX unit tests and the end-to-end run once more with AddressSanitizer
 # and UBSan (g++: clang's ASan runtime fights libfaketime). A report ends the
 # process that made it with a failure, and is kept in a file: any report, even
 # from a run whose status no test looks at, fails the run.
-reports=$PWD/build/posix-sanitize/reports
-rm -rf "$reports" && mkdir -p "$reports"
-cmake --preset posix-sanitize -DQUIBRAX_TESTS=ON
-cmake --build --preset posix-sanitize -j "$jobs"
-sanitized=0
-ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports \
-    ctest --preset posix-sanitize -j "$jobs" || sanitized=1
-if [[ -n $(find "$reports" -type f -size +0) ]]; then
-    find "$reports" -type f -size +0 -exec cat {} +
-    sanitized=1
-fi
-((sanitized == 0)) || { echo "FAIL: the sanitizers' run" >&2; exit 1; }
+sanitize() {
+    local reports=$root/build/posix-sanitize/reports status=0
+    rm -rf "$reports" && mkdir -p "$reports"
+    cmake --preset posix-sanitize
+    cmake --build --preset posix-sanitize
+    heavy_done
+    export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports
+    ctest --preset posix-sanitize -j "$jobs" -LE timing || status=1
+    timed_tests posix-sanitize || status=1
+    if [[ -n $(find "$reports" -type f -size +0) ]]; then
+        find "$reports" -type f -size +0 -exec cat {} +
+        echo "FAIL: the sanitizers reported"
+        status=1
+    fi
+    return "$status"
+}
 
 # The libFuzzer targets (clang), about 20 s each from their seeds in
 # tests/fuzz/corpus: an input that crashes one is kept there and fails the run.
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz -j 2
+fuzz() {
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    ctest --preset fuzz -j 2
+}
 
 # The release, made twice and compared, and every artefact run.
-bash tests/release/release_test.sh
+release() { bash tests/release/release_test.sh; }
+
+# Starts part $1 (a function and its arguments after it), its output in
+# $logs/$1.log. It holds the heavy lock shared from its start until it
+# calls heavy_done (or ends), on a descriptor of its own.
+declare -A pid started
+start() {
+    local name=$1 fd
+    shift
+    exec {fd}<"$QUIBRAX_HEAVY_LOCK"
+    flock -s "$fd"
+    started[$name]=$(date +%s)
+    {
+        # set -e holds inside only where the subshell is no condition.
+        set +e
+        (export QUIBRAX_HEAVY_FD=$fd; set -e; "$@")
+        status=$?
+        date +%s > "$logs/$name.end"
+        exit "$status"
+    } > "$logs/$name.log" 2>&1 &
+    pid[$name]=$!
+    exec {fd}<&-
+}
+
+begin=$(date +%s)
+parts=(release fuzz posix-sanitize web win32 win32-i686 dos posix)
+for name in "${parts[@]}"; do
+    case $name in
+        release | fuzz) start "$name" "$name" ;;
+        posix-sanitize) start "$name" sanitize ;;
+        *) start "$name" preset "$name" ;;
+    esac
+done
+
+# What a part's log says: ctest's closing lines summed, or a script's own.
+counts() {
+    local log=$1 passed=0 failed=0 f n
+    while read -r f n; do
+        passed=$((passed + n - f)) failed=$((failed + f))
+    done < <(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log")
+    echo "$passed $failed"
+}
+
+total_passed=0 total_failed=0 failed_parts=()
+for name in "${parts[@]}"; do
+    status=0
+    wait "${pid[$name]}" || status=$?
+    read -r passed failed < <(counts "$logs/$name.log")
+    if [[ $name == release ]]; then
+        # One script of many checks: it passes or fails whole.
+        if ((status == 0)); then passed=1 failed=0; else passed=0 failed=1; fi
+    elif ((status != 0 && failed == 0)); then
+        failed=1
+    fi
+    total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+    ((status == 0)) || failed_parts+=("$name")
+    printf '%-15s %-4s %4d s  %d passed, %d failed\n' "$name" "$( ((status == 0)) && echo ok || echo FAIL)" \
+        $(($(cat "$logs/$name.end") - started[$name])) "$passed" "$failed"
+done
+for name in "${failed_parts[@]}"; do
+    echo "===== $logs/$name.log"
+    cat "$logs/$name.log"
+done
+echo "all parts in $(($(date +%s) - begin)) s"
+echo "$total_passed passed, $total_failed failed"
+((${#failed_parts[@]} == 0))

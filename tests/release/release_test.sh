@@ -18,15 +18,23 @@ source "$root/tests/lib.sh"
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }
 
-# Two clones, two paths, two times.
+# Beside the other parts of scripts/test.sh, the builds hold its lock on
+# descriptor QUIBRAX_HEAVY_FD until they are done, and the timed run on the
+# console waits in QUIBRAX_TIMED until the load allows.
+timed=()
+[[ -n ${QUIBRAX_TIMED:-} ]] && timed=("$QUIBRAX_TIMED")
+
+# Two clones, two paths, two times: side by side, the second begun later.
 git clone -q "$root" "$work/first"
 git clone -q "$root" "$work/second/elsewhere"
 start=$(date +%s)
-(cd "$work/first" && bash scripts/release.sh > "$work/first.log" 2>&1) || { cat "$work/first.log"; fail "first release"; }
+(cd "$work/first" && bash scripts/release.sh > "$work/first.log" 2>&1) & first=$!
 sleep 2
 (cd "$work/second/elsewhere" && bash scripts/release.sh > "$work/second.log" 2>&1) ||
     { cat "$work/second.log"; fail "second release"; }
+wait "$first" || { cat "$work/first.log"; fail "first release"; }
 echo "two releases in $(($(date +%s) - start)) s"
+[[ -z ${QUIBRAX_HEAVY_FD:-} ]] || flock -u "$QUIBRAX_HEAVY_FD"
 dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
@@ -61,9 +69,10 @@ for arch in x86_64 aarch64; do
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
-# QEMU; its screenshot goes to build/.
-bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
-    "$root/build/linux-console.png" || fail "the Linux text console"
+# QEMU, beside the checks below; its screenshot goes to build/, or to
+# QUIBRAX_SCREENSHOTS.
+"${timed[@]}" bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
+    "${QUIBRAX_SCREENSHOTS:-$root/build}/linux-console.png" > "$work/console.log" 2>&1 & console=$!
 
 # The page: the zip unpacked and served, with the page's own tests on what
 # it holds (offline after one visit included), and the single file opened
@@ -119,5 +128,8 @@ for check in source_test deb_test rpm_test freedos_test; do
     ((PIPESTATUS[0] == 0)) || fail "$check"
 done
 # --- end of the packages
+
+wait "$console" || fail "the Linux text console"
+sed 's/^/linux_console_test: /' "$work/console.log"
 
 finish

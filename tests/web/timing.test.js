@@ -150,9 +150,10 @@ test("a short real run: a large old note file, cut at the start, makes every sha
   const scheduled = 120 * [2000, 4000, 1000].reduce((sum, size) => sum + Math.floor((size * 30000) / total), 0);
   const begin = await page.evaluate(() => performance.now());
   const run = startRun(page, "short");
-  // Mid-run, for the README.
+  // Mid-run, for the README: into build/, or QUIBRAX_SCREENSHOTS.
   await new Promise((r) => setTimeout(r, 2500));
-  await page.screenshot({ path: new URL("../../build/web-screenshot.png", import.meta.url).pathname });
+  const shots = process.env.QUIBRAX_SCREENSHOTS || new URL("../../build", import.meta.url).pathname;
+  await page.screenshot({ path: `${shots}/web-midrun.png` });
   const { status, at } = await run;
   assert.equal(status, 78);
   const elapsed = at - begin;
