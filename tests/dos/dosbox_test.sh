@@ -81,8 +81,8 @@ for dir in ARGS EXTRA LOWER; do m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$
 args=()
 for row in "${arg_cases[@]}"; do
     read -r name dir _ <<< "$row"
-    mapfile -t status < <(record_status "\\$name.RC" "$name")
-    args+=("cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" "${status[@]}")
+    mapfile -t recorded < <(record_status "\\$name.RC" "$name")
+    args+=("cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" "${recorded[@]}")
 done
 write_bat "$work/args.bat" "${args[@]}"
 m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
@@ -105,12 +105,12 @@ done
 for row in "${arg_cases[@]}"; do
     read -r name dir _ <<< "$row"
     case $name in
-        VERSION) expected=("$version_line") status=0 ;;
-        EXTRA | LOWER) expected=() status=78 ;;
-        *) expected=("${usage_lines[@]}") status=0 ;;
+        VERSION) expected=("$version_line") want=0 ;;
+        EXTRA | LOWER) expected=() want=78 ;;
+        *) expected=("${usage_lines[@]}") want=0 ;;
     esac
-    [[ $(case_status "$name") == "$status" ]] || fail "$name: exit status $(case_status "$name") not $status"
-    ((status)) && continue
+    [[ $(case_status "$name") == "$want" ]] || fail "$name: exit status $(case_status "$name") not $want"
+    ((want)) && continue
     cmp -s <(printf '%s\r\n' "${expected[@]}") <(case_output "$name") || fail "$name: prints '$(case_output "$name")'"
 done
 case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: an answer made a note file"

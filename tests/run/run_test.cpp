@@ -31,8 +31,9 @@ std::vector<std::string> expected_screen(int lines, const std::vector<std::strin
         if (row >= 0) rows[static_cast<size_t>(row)] = text;
     };
     const int k = static_cast<int>(names.size());
+    // The counter at column 20, whatever the names' width.
     auto with_counter = [](std::string name) {
-        name.resize(LISTING_NAME_COLUMNS, ' ');
+        name.resize(19, ' ');
         return name + "119 %";
     };
     if (lines > 25) {
