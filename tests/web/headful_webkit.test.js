@@ -10,12 +10,12 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync,
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync,
          writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { NOTE, serve } from "./harness.js";
+import { CLOSING, NOTE, serve, waitForFile } from "./harness.js";
 import { MINIBROWSER, startXvfb } from "./webkit.js";
 
 const USER = "quibraxtest";
@@ -207,14 +207,6 @@ async function chooseFolderFilesIn(dialog) {
   assert.equal(windows().includes(dialog), false, "the dialog did not close");
 }
 
-async function waitForFile(path, ms) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (existsSync(path)) return true;
-    await sleep(100);
-  }
-  return false;
-}
-
 before(async () => {
   if (skip) return;
   work = mkdtempSync(join(tmpdir(), "quibrax-headful-webkit-"));
@@ -300,7 +292,7 @@ describe("headful WebKit, as a prankster plays it", { skip }, () => {
       assert.deepEqual(now, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
       const { X, Y, WIDTH: w, HEIGHT: h } = geometry(browser);
       assert.deepEqual([X, Y, w, h], [0, 0, WIDTH, HEIGHT], "the window does not fill the display");
-      await page.waitFor(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"), 20_000);
+      await page.waitFor(`() => (window.quibrax.screenLines()[22] || "") === ${JSON.stringify(CLOSING)}`, 20_000);
       const lines = await page.evaluate(() => window.quibrax.screenLines());
       const listed = lines.map((l) => l.slice(0, 19).trim()).filter((n) => /^(ANGEBOT|LIESMICH|notizen)/.test(n));
       assert.deepEqual(listed.sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
@@ -310,9 +302,7 @@ describe("headful WebKit, as a prankster plays it", { skip }, () => {
       await sleep(1000);
       assert.equal(existsSync(download), false);
       xdotool("key", "space");
-      assert.ok(await waitForFile(download, 10_000), "the note was not downloaded");
-      await sleep(500);
-      assert.equal(readFileSync(download, "utf8"), NOTE.repeat(3));
+      assert.equal(await waitForFile(download, 10_000), NOTE.repeat(3), "the note was not downloaded whole");
       assert.equal(statSync(download).uid, uid);
       assert.equal(statSync(join(folder, "LIESMICH.QBX")).size, 3_000_000);
       assert.equal(await page.evaluate(() => !!(document.fullscreenElement ?? document.webkitFullscreenElement)), true);
