@@ -130,8 +130,9 @@ async function inspect(port, url) {
   for (let i = 0; i < 150 && !socket; ++i) {
     try {
       const list = await (await fetch(`http://127.0.0.1:${port}/`)).text();
+      // The page's row; its service worker has a row of the same address.
       for (const row of list.split("<tr>"))
-        if (row.includes(`>${url}<`)) socket = row.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
+        if (row.includes(`>${url}<`)) socket ??= row.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
     } catch {
       // not up yet
     }
