@@ -44,14 +44,14 @@ function makeSiteB(dir) {
   for (const name of readdirSync(dir).filter((n) => n.endsWith(".js") && n !== "sw.js")) {
     const path = join(dir, name);
     const text = readFileSync(path, "utf8");
-    const changed = text.replace(/(note_close:\s*\(\)\s*=>\s*folder\.noteSave\(\),)/, "$1 neu: (x) => x,");
+    const changed = text.replace(/note_close:\s*\(\)\s*=>\s*\w+\.noteSave\(\)/, "$&,neu:(x)=>x");
     if (changed !== text) ++given;
     writeFileSync(path, changed);
   }
   assert.equal(given, 1, "the scripts' services not found");
   const worker = join(dir, "sw.js");
   const text = readFileSync(worker, "utf8");
-  const digestA = text.match(/const SITE = "([0-9a-f]{64})"/)[1];
+  const digestA = text.match(/^\/\/ site ([0-9a-f]{64})$/m)[1];
   const digestB = createHash("sha256").update(`${digestA} B`).digest("hex");
   writeFileSync(worker, text.replaceAll(digestA, digestB));
   return { digestA, digestB };
