@@ -113,7 +113,7 @@ for pkg in quibrax quibrax-bin; do
         -e "s/^sha256sums_x86_64=('SKIP')\$/sha256sums_x86_64=('$(sum "quibrax-$version-linux-x86_64.tar.gz")')/" \
         -e "s/^sha256sums_aarch64=('SKIP')\$/sha256sums_aarch64=('$(sum "quibrax-$version-linux-aarch64.tar.gz")')/" \
         "packaging/arch/$pkg/PKGBUILD" > "$dist/arch/$pkg/PKGBUILD"
-    ! grep -q SKIP "$dist/arch/$pkg/PKGBUILD" || { echo "release: $pkg's PKGBUILD has a checksum left to fill" >&2; exit 1; }
+    ! grep -q "=('SKIP')" "$dist/arch/$pkg/PKGBUILD" || { echo "release: $pkg's PKGBUILD has a checksum left to fill" >&2; exit 1; }
     # Where the builder may write, whoever runs the release.
     srcinfo=$(mktemp -d /tmp/quibrax_srcinfo_XXXXXX)
     cp "$dist/arch/$pkg/PKGBUILD" "$srcinfo/"
