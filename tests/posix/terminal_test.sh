@@ -146,8 +146,8 @@ for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/
     case ${row##*:} in
         version) expected=("$version_line") ;;
         usage) expected=("${usage_lines[@]}") ;;
-        prank) [[ $rc == 78 && $(cat "$dir/LIESMICH.QBX" 2>/dev/null) == "$(repeat 2)" ]] ||
-                   fail "arguments '${row%:*}': no prank (status $rc)"
+        prank) [[ $rc == 78 ]] || fail "arguments '${row%:*}': no prank (status $rc)"
+               check_note "arguments '${row%:*}'" 2 "$dir/LIESMICH.QBX"
                continue ;;
     esac
     [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"

@@ -76,12 +76,12 @@ for ((i = 0; i < 50; i++)); do
     rm "$work/HUGE/$small"
 done
 tmux -L "$socket" new-session -d -s huge -x 80 -y 25 "cd '$work/HUGE' && LANG=C.UTF-8 wine '$exe'; sleep 600"
-huge_screen() { tmux -L "$socket" capture-pane -p -t huge; }
-for ((i = 0; i < 200; i++)); do huge_screen | grep -q '^HUGE\.BIN' && break; sleep 0.1; done
+wait_for_screen huge '^HUGE\.BIN' 20 || fail "HUGE: the big file was never listed"
+# Nothing to watch for: two seconds in which the big one may show no counter.
 sleep 2
 # The small one listed, then the big one; the small one's last value
 # scrolled up from line 25 by the big one's name, which has none yet.
-mapfile -t seen < <(huge_screen)
+mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t huge)
 [[ $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ') == "$small HUGE.BIN " ]] ||
     fail "HUGE: listed $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ')"
 [[ ${seen[23]-} == "$(printf '%19s' '')119 %" ]] || fail "HUGE: line 24 is '${seen[23]-}', not the small file's 119 %"
