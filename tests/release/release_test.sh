@@ -3,8 +3,8 @@
 # different paths and times: the same SHA256SUMS. Then each artefact is
 # run: the source release built and tested as nobody without git, the
 # Linux binaries in empty chroots (aarch64 through qemu), the Debian
-# package extracted, checked by lintian, installed into a scratch root,
-# its autopkgtest run there and purged, the floppy image in DOSBox, the
+# package extracted, checked by lintian, installed into a scratch root
+# and purged, its autopkgtest run in a testbed of its own, the floppy image in DOSBox, the
 # zips' programs under Wine, the RPM and the FreeDOS package, the page's zip served and
 # its single file from file:// in Chromium and Firefox, the x86_64 program
 # on the Linux text console in QEMU. Every listed file is empty, so no run
