@@ -98,6 +98,20 @@ for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
 printf '%s\n' "${seen[@]}" > "$work/SCREEN.txt"
 check_screen SCREEN "$work/SCREEN.txt" 25 ü "${order[@]}"
 
+# Names of 19 columns and more on the console: cut to 18, so column 19
+# stays blank before the counter at column 20. A.TXT comes first in any
+# order, so each long name has its counter on its line.
+mkdir -p "$work/LONG" && : > "$work/LONG/A.TXT"
+declare -A long_shown=(["exactly_19_columns_"]="exactly_19_column~" ["Urlaubsfotos_2024.zip"]="Urlaubsfotos_~.zip")
+for name in "${!long_shown[@]}"; do : > "$work/LONG/$name"; done
+run_in_tmux long 25 "$work/LONG.rc" "cd '$work/LONG' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../LONG.rc" 60 ||
+    fail "LONG: the run did not end"
+mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t long)
+for name in "${!long_shown[@]}"; do
+    printf '%s\n' "${seen[@]}" | grep -qxF "${long_shown[$name]} 119 %" ||
+        { fail "LONG: no line '${long_shown[$name]} 119 %' for $name"; printf '%s\n' "${seen[@]}"; }
+done
+
 # --- The command line: --version, --help and /? answer and end at once in
 # ARGS, no note made; other arguments are the prank's, each in a directory
 # of its own.
