@@ -94,15 +94,22 @@ test("a folder without ordinary files: the banner only, no note, status 255", as
   assert.equal((await folderState(page, "none")).entries.some((e) => e.name === "LIESMICH.QBX"), false);
 });
 
-test("a directory named LIESMICH.QBX is left as it is and the run goes on", async () => {
-  await freshPage();
-  await fillFolder(page, "notedir", [{ name: "LIESMICH.QBX", directory: true }, { name: "A.TXT" }]);
-  const { status } = await startRun(page, "notedir");
-  assert.equal(status, 78);
-  const state = await folderState(page, "notedir");
-  assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"), { name: "LIESMICH.QBX", kind: "directory" });
-  assert.equal((await screenText(page))[22], CLOSING);
-});
+// What the page cannot take for an ordinary note: a directory, and an
+// empty file, which the browser lists as it lists a FIFO, a socket or a
+// device.
+for (const [what, entry, note] of [["a directory", { directory: true }, null], ["an empty file", {}, ""]]) {
+  test(`${what} named LIESMICH.QBX is left as it is and the run goes on`, async () => {
+    await freshPage();
+    await fillFolder(page, "notedir", [{ name: "LIESMICH.QBX", ...entry }, { name: "A.TXT" }]);
+    const { status } = await startRun(page, "notedir");
+    assert.equal(status, 78);
+    const state = await folderState(page, "notedir");
+    assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"),
+                     { name: "LIESMICH.QBX", kind: entry.directory ? "directory" : "file" });
+    assert.equal(state.note, note);
+    assert.equal((await screenText(page))[22], CLOSING);
+  });
+}
 
 test("hostile names show as text, shortened to 18 columns, never as markup", async () => {
   await freshPage();
