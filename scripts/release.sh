@@ -140,7 +140,7 @@ for arch in x86_64:amd64 aarch64:arm64; do
     buildah config "${platform[@]}" --entrypoint '["/quibrax"]' --env LANG=C.UTF-8 \
         --created-by "COPY quibrax /quibrax" --label org.opencontainers.image.version="$version" \
         --label org.opencontainers.image.licenses=MIT "$container"
-    image=$(buildah commit --quiet --rm --timestamp "$SOURCE_DATE_EPOCH" "$container")
+    image=$(buildah commit --quiet --rm --identity-label=false --timestamp "$SOURCE_DATE_EPOCH" "$container")
     buildah manifest add "quibrax:$version" "$image" > /dev/null
 done
 buildah manifest push --quiet --all "quibrax:$version" "oci:$oci/layout:quibrax:$version"
