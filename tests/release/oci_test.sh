@@ -2,7 +2,7 @@
 # The container image as a user meets it. skopeo reads the archive: one
 # index of amd64 and arm64, each image one layer holding nothing but the
 # release's static program, started as its entry point, with no
-# environment but the locale it writes UTF-8 by. Then podman loads it and
+# environment (musl's locale is UTF-8 unless told otherwise). Then podman loads it and
 # runs it in an 80x25 tmux pane as the read-me has it, on the user's own
 # directory of files: the screen, the note on the host the user's, exit
 # status 78. Podman's settings are the test's own (storage, runtime and
@@ -50,7 +50,7 @@ echo "index $(skopeo inspect "$ref" | jq -r .Digest), $(stat -c %s "$archive") b
 for arch in amd64:x86_64 arm64:aarch64; do
     linux=${arch#*:} arch=${arch%:*}
     config=$(skopeo inspect --override-arch "$arch" --config "$ref")
-    [[ $(jq -c '[.architecture, .os, .config]' <<< "$config") == "[\"$arch\",\"linux\",{\"Env\":[\"LANG=C.UTF-8\"],\"Entrypoint\":[\"/quibrax\"],\"Labels\":{\"org.opencontainers.image.licenses\":\"MIT\",\"org.opencontainers.image.version\":\"$version\"}}]" ]] ||
+    [[ $(jq -c '[.architecture, .os, .config]' <<< "$config") == "[\"$arch\",\"linux\",{\"Entrypoint\":[\"/quibrax\"],\"Labels\":{\"org.opencontainers.image.licenses\":\"MIT\",\"org.opencontainers.image.version\":\"$version\"}}]" ]] ||
         fail "$arch: the image's configuration is $(jq -c '[.architecture, .os, .config]' <<< "$config")"
     [[ $(jq -r .created <<< "$config") == "$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" +%FT%TZ)" ]] ||
         fail "$arch: created $(jq -r .created <<< "$config"), not at the commit's time"
