@@ -18,7 +18,8 @@ rm -rf "$work" && mkdir -p "$work"
 [[ -f $archive ]] || { fail "no $archive"; finish; }
 socket=quibrax_oci_$$
 export SHELL=/bin/sh
-trap 'tmux -L "$socket" kill-server 2> /dev/null' EXIT
+rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
+trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$rootless"' EXIT
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs
@@ -91,6 +92,22 @@ check_note "podman run" 4 "$dir/LIESMICH.QBX"
 mkdir -p "$work/without" && : > "$work/without/a" && chown -R "$ids" "$work/without"
 podman run --rm --network none -v "$work/without":/x -w /x "quibrax:$version" > /dev/null
 [[ $(stat -c %u "$work/without/LIESMICH.QBX" 2> /dev/null) == 0 ]] || fail "without -u: the note is not root's"
+# Rootless podman, as a user runs it without sudo: the container's root
+# is the user, so without -u the note is theirs. Storage of the user's
+# own, in a scratch folder outside the test's (which only root may enter).
+sed "s|$work/|$rootless/|" "$work/containers.conf" > "$rootless/containers.conf"
+sed "s|$work/|$rootless/|" "$work/storage.conf" > "$rootless/storage.conf"
+mkdir -p "$rootless/xdg" "$rootless/without" && : > "$rootless/without/a"
+cp "$archive" "$rootless/"
+chown -R nobody: "$rootless"
+(cd "$rootless/without" && runuser -u nobody -- env -i HOME="$rootless" PATH=/usr/bin:/bin:/usr/sbin \
+    XDG_RUNTIME_DIR="$rootless/xdg" CONTAINERS_CONF="$rootless/containers.conf" \
+    CONTAINERS_STORAGE_CONF="$rootless/storage.conf" CONTAINERS_REGISTRIES_CONF="$work/registries.conf" \
+    sh -c "podman load -q -i ../${archive##*/} && podman run --rm --network none -v \"\$PWD\":/x -w /x quibrax:$version" \
+    > "$work/rootless.log" 2>&1); rc=$?
+[[ $rc == 78 ]] || { cat "$work/rootless.log"; fail "rootless podman: exit status $rc, not 78"; }
+[[ $(stat -c %u:%g "$rootless/without/LIESMICH.QBX" 2> /dev/null) == "$ids" ]] ||
+    fail "rootless podman without -u: the note is not the user's"
 # Arguments reach the program.
 [[ $(podman run --rm --network none "quibrax:$version" --version) == "$version_line" ]] || fail "podman run: --version"
 
