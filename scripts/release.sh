@@ -123,8 +123,9 @@ for pkg in quibrax quibrax-bin; do
     rm -rf "$srcinfo"
 done
 
-# The container image: FROM scratch, nothing but the static program and
-# the locale it needs to write UTF-8, amd64 and arm64 in one index. Built
+# The container image: FROM scratch, nothing but the static program (no
+# environment: musl's locale is UTF-8 unless told otherwise), amd64 and
+# arm64 in one index. Built
 # by buildah in storage of its own (none of the machine's settings), with
 # the commit's time; the OCI layout tarred as every archive here is.
 oci=$stage/oci
@@ -137,10 +138,10 @@ for arch in x86_64:amd64 aarch64:arm64; do
     platform=(--os linux --arch "${arch#*:}")
     container=$(buildah from "${platform[@]}" scratch)
     buildah copy --quiet --chmod 0755 "$container" "$stage/quibrax-$version-linux-${arch%:*}/quibrax" /quibrax > /dev/null
-    buildah config "${platform[@]}" --entrypoint '["/quibrax"]' --env LANG=C.UTF-8 \
+    buildah config "${platform[@]}" --entrypoint '["/quibrax"]' \
         --created-by "COPY quibrax /quibrax" --label org.opencontainers.image.version="$version" \
         --label org.opencontainers.image.licenses=MIT "$container"
-    image=$(buildah commit --quiet --rm --timestamp "$SOURCE_DATE_EPOCH" "$container")
+    image=$(buildah commit --quiet --rm --identity-label=false --timestamp "$SOURCE_DATE_EPOCH" "$container")
     buildah manifest add "quibrax:$version" "$image" > /dev/null
 done
 buildah manifest push --quiet --all "quibrax:$version" "oci:$oci/layout:quibrax:$version"

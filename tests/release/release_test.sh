@@ -8,7 +8,9 @@
 # zips' programs under Wine, the RPM and the FreeDOS package, the page's zip served and
 # its single file from file:// in Chromium and Firefox, the x86_64 program
 # on the Linux text console in QEMU. Every listed file is empty, so no run
-# waits but the console's. Needs root (chroot).
+# waits but the console's. Arch's packages are built by makepkg and installed by
+# pacman into a scratch root; the container image is run by podman in
+# tmux. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
@@ -39,7 +41,7 @@ dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 12 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 12"
+[[ $(wc -l < "$dist/SHA256SUMS") == 17 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 17"
 ls -l "$dist"
 
 # Makes directory $1 holding two empty files.
@@ -128,6 +130,14 @@ for check in source_test deb_test rpm_test freedos_test; do
     ((PIPESTATUS[0] == 0)) || fail "$check"
 done
 # --- end of the packages
+
+# --- Arch's packages built, installed and run, and the container image
+# run by podman, each by a script of its own.
+for check in arch_test oci_test; do
+    bash "$root/tests/release/$check.sh" "$dist" "$work" | sed "s/^/$check: /"
+    ((PIPESTATUS[0] == 0)) || fail "$check"
+done
+# --- end of Arch's packages and the image
 
 wait "$console" || fail "the Linux text console"
 sed 's/^/linux_console_test: /' "$work/console.log"
