@@ -109,7 +109,7 @@ for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LO
     (cd "$work/$dir" && wine "$exe" "${words[@]}" > "$work/$name.out"); rc=$?
     case $name in
         VERSION) expected=("$version_line") ;;
-        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" "$(repeat 2)"; continue ;;
+        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" 2 "$work/$name/LIESMICH.QBX"; continue ;;
         *) expected=("${usage_lines[@]}") ;;
     esac
     [[ $rc == 0 ]] || fail "$name: exit status $rc, not 0"
