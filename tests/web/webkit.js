@@ -8,6 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { displayHolder } from "./harness.js";
 
 export const MINIBROWSER = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 export const WEBDRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
@@ -35,7 +36,7 @@ export function webkitMissing() {
 export async function startXvfb(dir, { width = 1280, height = 1024, from = 140 } = {}) {
   const xauthority = join(dir, "Xauthority");
   for (let n = from; n < from + 60; ++n) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+    if (displayHolder(n) !== null) continue;
     writeFileSync(xauthority, "");
     execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
     const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
@@ -43,17 +44,19 @@ export async function startXvfb(dir, { width = 1280, height = 1024, from = 140 }
     let exited = false;
     child.on("exit", () => { exited = true; });
     const display = `:${n}`;
-    // Up once its socket is there; a number another server took meanwhile
-    // makes ours exit.
-    for (let i = 0; i < 50 && !exited && !existsSync(`/tmp/.X11-unix/X${n}`); ++i) await sleep(100);
+    // Up once the lock is its own and its socket is there; a number another
+    // server took meanwhile makes ours exit.
+    const up = () => displayHolder(n) === child.pid && existsSync(`/tmp/.X11-unix/X${n}`);
+    for (let i = 0; i < 50 && !exited && !up(); ++i) await sleep(100);
     await sleep(200);
-    if (!exited && existsSync(`/tmp/.X11-unix/X${n}`)) {
+    if (!exited && up()) {
       return {
         display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority },
-        close: () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } },
+        // Ended so, it takes its lock and socket along.
+        close: () => { try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone */ } },
       };
     }
-    if (!exited) child.kill("SIGKILL");
+    if (!exited) child.kill("SIGTERM");
   }
   throw new Error("no display could be started");
 }
