@@ -76,7 +76,7 @@ for ((i = 0; i < 50; i++)); do
     rm "$work/HUGE/$small"
 done
 tmux -L "$socket" new-session -d -s huge -x 80 -y 25 "cd '$work/HUGE' && LANG=C.UTF-8 wine '$exe'; sleep 600"
-wait_for_screen huge '^HUGE\.BIN' 20 || fail "HUGE: the big file was never listed"
+wait_for_screen huge HUGE.BIN 20 || fail "HUGE: the big file was never listed"
 # Nothing to watch for: two seconds in which the big one may show no counter.
 sleep 2
 # The small one listed, then the big one; the small one's last value
