@@ -10,6 +10,6 @@ extern "C" char dos_command_tail[128];
 extern "C" int dos_main() {
     char* word = dos_command_tail + 1;
     word[static_cast<uint8_t>(dos_command_tail[0]) & 0x7F] = '\0';  // over the CR
-    while (*word == ' ' || *word == '\t') ++word;
+    //PLANT
     return quibrax_command(word, true);
 }
