@@ -17,6 +17,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
+import { displayHolder } from "./harness.js";
 
 const USER = "quibraxtest";
 const WIDTH = 1280;
@@ -46,7 +47,7 @@ async function until(condition, ms) {
     if (Date.now() >= end) return null;
   }
 }
-let work, display, xauthority, server, uid, gid;
+let work, display, xauthority, server, uid, gid, xvfb;
 const started = [];  // the process groups this test started
 
 // As root, a normal user of our own (made once); else the user we are.
@@ -79,7 +80,7 @@ function xdotool(...args) {
 async function startXvfb() {
   xauthority = join(work, "Xauthority");
   for (let n = 90; n < 140; ++n) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+    if (displayHolder(n) !== null) continue;
     writeFileSync(xauthority, "");
     execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
     owned(xauthority);
@@ -97,7 +98,7 @@ async function startXvfb() {
       }
     };
     if (await until(answers, 5000) === "up") {
-      started.push(child);
+      xvfb = child;
       return;
     }
     if (!exited) child.kill();
@@ -261,6 +262,8 @@ after(() => {
       // already gone
     }
   }
+  // Ended so, the display takes its lock and socket along.
+  xvfb?.kill("SIGTERM");
   server?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
