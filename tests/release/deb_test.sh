@@ -4,8 +4,8 @@
 # with its mode and contents, as the package had them when CPack made it;
 # lintian; the program from an extracted tree; then installed into a
 # scratch root (never into the machine's own dpkg), run there and purged;
-# its autopkgtest run by autopkgtest in a chroot testbed of its own.
-# Usage: deb_test.sh DIST WORK (the release and a scratch directory).
+# its autopkgtest run by autopkgtest in a chroot testbed of its own, and
+# its Build-Depends shown complete by a build there. Usage: deb_test.sh DIST WORK (the release and a scratch directory).
 # Needs root (chroot) and Debian's mirror (the testbed).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -138,8 +138,8 @@ if mmdebstrap --quiet --variant=apt --include=apt-utils,dpkg-dev "$codename" "$t
         grep -qE "^$test +PASS\b" "$work/autopkgtest/summary" || fail "autopkgtest $test did not pass"
         echo "autopkgtest $test: $(tail -1 "$work/autopkgtest/$test-stdout")"
     done
-    # What the installed program left in the testbed stays there: the
-    # machine's own dpkg knows nothing of the package.
+    # apt installed it in the testbed alone: the machine's own dpkg knows
+    # nothing of it.
     dpkg-query -W quibrax > /dev/null 2>&1 && fail "the machine's own dpkg knows the package"
 
     # Build-Depends are complete: in the same testbed, which held only
