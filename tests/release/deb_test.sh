@@ -5,8 +5,9 @@
 # lintian; the program from an extracted tree; then installed into a
 # scratch root (never into the machine's own dpkg), run there and purged;
 # its autopkgtest run by autopkgtest in a chroot testbed of its own, and
-# its Build-Depends shown complete by a build there. Usage: deb_test.sh DIST WORK (the release and a scratch directory).
-# Needs root (chroot) and Debian's mirror (the testbed).
+# its Build-Depends shown complete by a build there. Usage: deb_test.sh
+# DIST WORK (the release and a scratch directory). Needs root (chroot)
+# and Debian's mirror (the testbed).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
