@@ -46,12 +46,12 @@ done
 git -c tar.umask=0022 archive --format=tar --prefix="quibrax-$version/" HEAD | gzip -9n > "$dist/quibrax-$version.tar.gz"
 
 # Debian's package, made as a distribution makes it: dpkg-buildpackage in
-# the source release unpacked, its times from debian/changelog, none of the
-# caller's build options.
+# the source release unpacked, its times from debian/changelog, nothing
+# from the caller's environment (no CXX, flags or build options).
 debian=$stage/debian
 mkdir -p "$debian" && tar -C "$debian" -xzf "$dist/quibrax-$version.tar.gz"
 (cd "$debian/quibrax-$version" &&
-    env -u SOURCE_DATE_EPOCH -u DEB_BUILD_PROFILES DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) \
+    env -i PATH=/usr/bin:/bin HOME="$debian" LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) \
     > "$stage/debian.log" 2>&1 || { cat "$stage/debian.log"; echo "release: the Debian package failed" >&2; exit 1; }
 cp "$debian/quibrax_${version}_amd64.deb" "$dist/"
 
