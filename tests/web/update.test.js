@@ -95,15 +95,17 @@ async function runOf(page, folder) {
 
 // Until the worker of the given digest is the active one and holds its cache.
 async function workerOf(page, digest) {
-  await page.evaluate(async (digest) => {
+  const names = await page.evaluate(async (digest) => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update().catch(() => {});
-    for (;;) {
+    for (let i = 0; ; ++i) {
       const names = await caches.keys();
-      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return;
+      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return null;
+      if (i === 200) return names;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }, digest);
+  assert.equal(names, null, `no cache of ${digest}`);
 }
 
 // The worker stopped, as the browser stops an idle one, until none runs:
