@@ -115,9 +115,7 @@ kill -0 "$dosbox" 2> /dev/null && fail "DOSBox did not end at exit"
 dosbox=
 
 # The note closed as it stood: the copies of the three files listed.
-[[ $(cat "$work/c/LONG/LIESMICH.QBX") == "$(repeat 3)" ]] ||
-    fail "LONG: note file holds '$(cat "$work/c/LONG/LIESMICH.QBX")'"
-[[ $(cat "$work/c/SHORT/LIESMICH.QBX") == "$(repeat 2)" ]] ||
-    fail "SHORT: note file holds '$(cat "$work/c/SHORT/LIESMICH.QBX")'"
+check_note LONG 3 "$work/c/LONG/LIESMICH.QBX"
+check_note SHORT 2 "$work/c/SHORT/LIESMICH.QBX"
 
 finish

@@ -52,16 +52,19 @@ for height in 25 50 24; do run_in_terminal "$height"; done
 
 # Emoji are two columns wide: names of them are shortened to 18 columns or
 # fewer (here 17, as no wide character straddles column 18), so the counter at
-# column 20 stands apart from them, overwriting nothing.
+# column 20 stands apart from them, overwriting nothing. A plain name of 19
+# columns is cut to 18: column 19 stays blank.
 dir="$work/wide" && mkdir -p "$dir"
 coffee="☕☕☕☕☕☕☕☕☕☕.txt" rocket="🚀🚀🚀🚀🚀🚀🚀🚀🚀🚀" watch="⌚⌚⌚⌚⌚⌚⌚⌚⌚⌚"
-: > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch"
+: > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch" && : > "$dir/exactly_19_columns_"
 run_in_tmux wide 25 "$work/rc_wide" "cd '$dir' && LANG=C.UTF-8 '$quibrax'; echo \$? > ../rc_wide" 10
 mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t wide)
-for shown in "☕☕☕☕☕☕~.txt" "🚀🚀🚀🚀🚀🚀🚀🚀~" "⌚⌚⌚⌚⌚⌚⌚⌚~"; do
+# Each shown name with the blanks between it and the counter.
+for row in "☕☕☕☕☕☕~.txt:2" "🚀🚀🚀🚀🚀🚀🚀🚀~:2" "⌚⌚⌚⌚⌚⌚⌚⌚~:2" "exactly_19_column~:1"; do
+    shown=${row%:*} blanks=$(printf "%${row##*:}s" "")
     found=0
     # The first file's name stands alone; every later one has its counter.
-    for line in "${seen[@]}"; do [[ $line == "$shown" || $line == "${shown}  119 %" ]] && found=1; done
+    for line in "${seen[@]}"; do [[ $line == "$shown" || $line == "${shown}${blanks}119 %" ]] && found=1; done
     ((found)) || { fail "wide names: no line '$shown' (119 % at column 20)"; printf '%s\n' "${seen[@]}"; }
 done
 
@@ -146,8 +149,8 @@ for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/
     case ${row##*:} in
         version) expected=("$version_line") ;;
         usage) expected=("${usage_lines[@]}") ;;
-        prank) [[ $rc == 78 && $(cat "$dir/LIESMICH.QBX" 2>/dev/null) == "$(repeat 2)" ]] ||
-                   fail "arguments '${row%:*}': no prank (status $rc)"
+        prank) [[ $rc == 78 ]] || fail "arguments '${row%:*}': no prank (status $rc)"
+               check_note "arguments '${row%:*}'" 2 "$dir/LIESMICH.QBX"
                continue ;;
     esac
     [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"

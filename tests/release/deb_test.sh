@@ -3,9 +3,10 @@
 # Debian's package as a user meets it: its control fields and files, each
 # with its mode and contents, as the package had them when CPack made it;
 # lintian; the program from an extracted tree; then installed into a
-# scratch root (never into the machine's own dpkg), its autopkgtest run
-# there as nobody, and purged. Usage: deb_test.sh DIST WORK (the release
-# and a scratch directory). Needs root (chroot).
+# scratch root (never into the machine's own dpkg), run there and purged;
+# its autopkgtest run by autopkgtest in a chroot testbed of its own.
+# Usage: deb_test.sh DIST WORK (the release and a scratch directory).
+# Needs root (chroot) and Debian's mirror (the testbed).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
@@ -112,32 +113,6 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
     [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
     MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
 
-    # The autopkgtests of debian/tests/control, each run as autopkgtest
-    # runs a test that needs no root: as a normal user, with a scratch
-    # folder of its own in AUTOPKGTEST_TMP. The testbed is this root, with
-    # busybox for the tests' shell and tools.
-    mkdir -p "$sysroot/bin" "$sysroot/tmp" "$sysroot/autopkgtest"
-    chmod 1777 "$sysroot/tmp"
-    cp /bin/busybox "$sysroot/bin/busybox"
-    chroot "$sysroot" /bin/busybox --install -s /bin
-    # C.UTF-8, which every Debian system has (libc-bin).
-    mkdir -p "$sysroot/usr/lib/locale" && cp -r /usr/lib/locale/C.utf8 "$sysroot/usr/lib/locale/"
-    cp -r "$src/debian/tests" "$sysroot/autopkgtest/tests"
-    [[ $(grep -c '^Tests:' "$src/debian/tests/control") == 1 ]] || fail "debian/tests/control: not one Tests field"
-    grep -q '^Restrictions:' "$src/debian/tests/control" && fail "debian/tests/control: restrictions this testbed does not know"
-    read -ra tests < <(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -d ,)
-    ((${#tests[@]})) || fail "debian/tests/control names no test"
-    for test in "${tests[@]}"; do
-        tmp=$sysroot/autopkgtest/tmp-$test
-        mkdir "$tmp" && chown 65534:65534 "$tmp"
-        env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/games AUTOPKGTEST_TMP="/autopkgtest/tmp-$test" \
-            "$(command -v chroot)" --userspec=65534:65534 "$sysroot" "/autopkgtest/tests/$test" \
-            > "$work/autopkgtest-$test.log" 2>&1; rc=$?
-        ((rc == 0)) || { cat "$work/autopkgtest-$test.log"; fail "autopkgtest $test: exit status $rc"; }
-        echo "autopkgtest $test: $(tail -1 "$work/autopkgtest-$test.log")"
-    done
-    rm -rf "${sysroot:?}/autopkgtest" "${sysroot:?}/bin" "${sysroot:?}/tmp" "${sysroot:?}/usr/lib/locale"
-
     "${dpkg[@]}" --purge quibrax > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "purge failed"; }
     [[ ! -e $sysroot/usr/games/quibrax && ! -e $sysroot/usr/share/doc/quibrax && ! -e $manual ]] ||
         fail "purge left files behind"
@@ -145,4 +120,29 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
 else
     cat "$work/dpkg.log"; fail "dpkg -i failed"
 fi
+
+# The autopkgtests of debian/tests/control, run by autopkgtest itself as
+# the archive runs them: the package installed by apt into a testbed of
+# its own, a chroot of this Debian release made by mmdebstrap (apt-utils
+# for autopkgtest's local archive, dpkg-dev to unpack the source package
+# it makes of the release's tree), each test as a normal user.
+testbed=$work/testbed
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+if mmdebstrap --quiet --variant=apt --include=apt-utils,dpkg-dev "$codename" "$testbed" > "$work/mmdebstrap.log" 2>&1; then
+    autopkgtest --no-built-binaries --user=nobody --output-dir="$work/autopkgtest" "$deb" "$src/" -- \
+        chroot "$testbed" > "$work/autopkgtest.log" 2>&1; rc=$?
+    ((rc == 0)) || { tail -30 "$work/autopkgtest.log"; fail "autopkgtest: exit status $rc"; }
+    read -ra tests < <(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -d ,)
+    ((${#tests[@]})) || fail "debian/tests/control names no test"
+    for test in "${tests[@]}"; do
+        grep -qE "^$test +PASS\b" "$work/autopkgtest/summary" || fail "autopkgtest $test did not pass"
+        echo "autopkgtest $test: $(tail -1 "$work/autopkgtest/$test-stdout")"
+    done
+    # What the installed program left in the testbed stays there: the
+    # machine's own dpkg knows nothing of the package.
+    dpkg-query -W quibrax > /dev/null 2>&1 && fail "the machine's own dpkg knows the package"
+else
+    cat "$work/mmdebstrap.log"; fail "no testbed for autopkgtest (mmdebstrap $codename)"
+fi
+rm -rf "$testbed"
 finish

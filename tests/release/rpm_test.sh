@@ -70,15 +70,13 @@ if rpm --root "$sys" --nodeps -i "$rpm" > "$work/install.log" 2>&1; then
     : > "$sys/a" && : > "$sys/b"
     env -i LANG=C.UTF-8 "$(command -v chroot)" "$sys" /usr/bin/quibrax > "$work/chroot.out"; rc=$?
     [[ $rc == 78 ]] || fail "in the scratch root: exit status $rc, not 78"
-    [[ $(cat "$sys/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] ||
-        fail "in the scratch root: note file '$(cat "$sys/LIESMICH.QBX" 2>&1)'"
+    check_note "in the scratch root" 3 "$sys/LIESMICH.QBX"
     grep -q "$closing" "$work/chroot.out" || fail "in the scratch root: no closing text"
     rm -f "$sys/a" "$sys/b" "$sys/LIESMICH.QBX"
     mkdir -p "$work/victim" && : > "$work/victim/a" && : > "$work/victim/b"
     (cd "$work/victim" && LC_ALL=C.UTF-8 "$sys/usr/bin/quibrax" > "$work/run.out"); rc=$?
     [[ $rc == 78 ]] || fail "installed program: exit status $rc, not 78"
-    [[ $(cat "$work/victim/LIESMICH.QBX" 2>/dev/null) == "$(repeat 3)" ]] ||
-        fail "installed program: note file '$(cat "$work/victim/LIESMICH.QBX" 2>&1)'"
+    check_note "installed program" 3 "$work/victim/LIESMICH.QBX"
     grep -q "$closing" "$work/run.out" || fail "installed program: no closing text"
     man -l "$sys/usr/share/man/man6/quibrax.6.gz" 2>/dev/null | grep -q "Quibrax $version" ||
         fail "installed manual does not render with the version"

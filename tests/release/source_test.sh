@@ -33,7 +33,9 @@ scratch=$(mktemp -d /tmp/quibrax_source_XXXXXX)
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$scratch"' EXIT
 chown nobody: "$scratch"
 as_nobody() { runuser -u nobody -- env -i HOME="$scratch" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
-as_nobody tar -C "$scratch" -xzf "$tarball"
+# The tarball handed over on standard input: nobody may not enter where
+# the release lies.
+as_nobody tar -C "$scratch" -xzf - < "$tarball"
 src=$scratch/$name
 [[ ! -e $src/.git ]] || fail "the tarball holds .git"
 
@@ -71,7 +73,7 @@ fi
 # Debian's source package, built as nobody from the tarball unpacked anew:
 # the .dsc, the source tarball and the .deb, which is the release's own.
 debian=$scratch/debian
-as_nobody mkdir "$debian" && as_nobody tar -C "$debian" -xzf "$tarball"
+as_nobody mkdir "$debian" && as_nobody tar -C "$debian" -xzf - < "$tarball"
 if (cd "$debian/$name" && as_nobody DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc > "$scratch/debian.log" 2>&1); then
     for made in "quibrax_$version.dsc" "quibrax_$version.tar.xz" "quibrax_${version}_amd64.deb" "quibrax_${version}_amd64.changes"; do
         [[ -f $debian/$made ]] || fail "dpkg-buildpackage made no $made"

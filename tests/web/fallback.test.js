@@ -112,11 +112,12 @@ for (const engine of ENGINES) describe(engine.name, { skip: engine.skip }, () =>
   }
 
   // Names as macOS writes them, and names the browser hands over empty or
-  // could not read (a lone surrogate comes as U+FFFD): "?", never blanks.
+  // could not read (a lone surrogate comes as U+FFFD): "?" for each such
+  // character, never blanks.
   test("each mark joins its letter, an empty or unreadable name shows as ?", async () => {
     await page.reload();
     await page.waitForFunction(() => window.quibrax);
-    const names = [...DECOMPOSED.map((d) => d.name), "", "a\uD800b.txt"];
+    const names = [...DECOMPOSED.map((d) => d.name), "", "a\uD800b.txt", "\uFFFDc\uDC00\uD800.txt"];
     const screen = await page.evaluate(async (names) => {
       const files = names.map((name) => {
         const f = new File([], name);

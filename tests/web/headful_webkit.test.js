@@ -6,16 +6,18 @@
 // folder's files selected, then Open), "Komprimieren" where the answer may
 // not go full screen, the key after the end. The browser is not under
 // WebDriver (whose automation refuses the dialog); it is only watched,
-// through WebKit's remote inspector.
+// through WebKit's remote inspector (over ws, as Node before 22 has no
+// WebSocket of its own).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync,
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync,
          writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { NOTE, serve } from "./harness.js";
+import WebSocket from "ws";
+import { CLOSING, NOTE, serve, waitForFile } from "./harness.js";
 import { MINIBROWSER, startXvfb } from "./webkit.js";
 
 const USER = "quibraxtest";
@@ -34,7 +36,6 @@ const root = process.getuid() === 0;
 const missing = ["Xvfb", "xauth", "xdotool", "xprop", "openbox", ...(root ? ["runuser", "useradd"] : [])]
   .filter((p) => !onPath(p));
 if (!existsSync(MINIBROWSER)) missing.push("MiniBrowser");
-if (typeof WebSocket === "undefined") missing.push("WebSocket (node --experimental-websocket)");
 const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing ` +
                               "(Debian: xvfb xauth xdotool x11-utils openbox webkit2gtk-driver)" : false;
 // Run as a script (as CTest does), a skip is told by its exit status.
@@ -130,8 +131,9 @@ async function inspect(port, url) {
   for (let i = 0; i < 150 && !socket; ++i) {
     try {
       const list = await (await fetch(`http://127.0.0.1:${port}/`)).text();
+      // The page's row; its service worker has a row of the same address.
       for (const row of list.split("<tr>"))
-        if (row.includes(`>${url}<`)) socket = row.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
+        if (row.includes(`>${url}<`)) socket ??= row.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
     } catch {
       // not up yet
     }
@@ -204,14 +206,6 @@ async function chooseFolderFilesIn(dialog) {
   xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
   for (let i = 0; i < 100 && windows().includes(dialog); ++i) await sleep(100);
   assert.equal(windows().includes(dialog), false, "the dialog did not close");
-}
-
-async function waitForFile(path, ms) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (existsSync(path)) return true;
-    await sleep(100);
-  }
-  return false;
 }
 
 before(async () => {
@@ -299,7 +293,7 @@ describe("headful WebKit, as a prankster plays it", { skip }, () => {
       assert.deepEqual(now, { fullScreen: true, covered: true, chrome: "none", pointer: "none" });
       const { X, Y, WIDTH: w, HEIGHT: h } = geometry(browser);
       assert.deepEqual([X, Y, w, h], [0, 0, WIDTH, HEIGHT], "the window does not fill the display");
-      await page.waitFor(() => (window.quibrax.screenLines()[22] || "").startsWith("FEHLER"), 20_000);
+      await page.waitFor(`() => (window.quibrax.screenLines()[22] || "") === ${JSON.stringify(CLOSING)}`, 20_000);
       const lines = await page.evaluate(() => window.quibrax.screenLines());
       const listed = lines.map((l) => l.slice(0, 19).trim()).filter((n) => /^(ANGEBOT|LIESMICH|notizen)/.test(n));
       assert.deepEqual(listed.sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
@@ -309,9 +303,7 @@ describe("headful WebKit, as a prankster plays it", { skip }, () => {
       await sleep(1000);
       assert.equal(existsSync(download), false);
       xdotool("key", "space");
-      assert.ok(await waitForFile(download, 10_000), "the note was not downloaded");
-      await sleep(500);
-      assert.equal(readFileSync(download, "utf8"), NOTE.repeat(3));
+      assert.equal(await waitForFile(download, 10_000), NOTE.repeat(3), "the note was not downloaded whole");
       assert.equal(statSync(download).uid, uid);
       assert.equal(statSync(join(folder, "LIESMICH.QBX")).size, 3_000_000);
       assert.equal(await page.evaluate(() => !!(document.fullscreenElement ?? document.webkitFullscreenElement)), true);

@@ -139,13 +139,15 @@ for (const [what, files, why] of refused) {
 // Text that the HTML parser would take for the end of an inline script
 // ("</script" in any case), or that can hide that end ("<!--"), wherever
 // it stands: the builder refuses it, or its page keeps every script whole,
-// each one's last statement still inside it.
+// each one's last statement still inside it. Modules that import are
+// bundled by the site's builder first, as the page's build does.
 const CLASSIC = PAGE.replace('<script type="module"', '<script src="classic.js" defer></script>\n<script type="module"');
 const derailing = [
   ['"</SCRIPT" in capitals, in an imported module', {
     "main.js": 'import { a } from "./a.js";\nconsole.log(a);\nconsole.log("end of main");\n',
     "a.js": 'export const a = "</SCRIPT >";\nconsole.log("end of a");\n',
-  }],
+  }, "bundled"],
+  ['"</Script" in mixed case, in the module itself', { "main.js": 'console.log("</Script>");\nconsole.log("end of main");\n' }],
   ['"<!--", which can hide the end', { "main.js": 'console.log("<!--<script>");\nconsole.log("end of main");\n' }],
   ['"</script" in a classic script', { "index.html": CLASSIC.replace("BODY", ""), "main.js": 'console.log("end of main");\n',
                                        "classic.js": 'console.log("</script>");\nconsole.log("end of classic");\n' }],
@@ -165,9 +167,15 @@ function scriptTexts(page) {
   return texts;
 }
 
-for (const [what, files] of derailing) {
+for (const [what, files, bundled] of derailing) {
   test(`no inline script cut short: ${what}`, () => {
-    const { status, said, page } = build(files);
+    let carried = files;
+    if (bundled) {
+      const site = buildSite(files);
+      assert.equal(site.status, 0, site.said);
+      carried = { "main.js": site.bundle };
+    }
+    const { status, said, page } = build(carried);
     if (status !== 0) {
       assert.match(said, /end an inline script/);
       return;

@@ -76,12 +76,12 @@ for ((i = 0; i < 50; i++)); do
     rm "$work/HUGE/$small"
 done
 tmux -L "$socket" new-session -d -s huge -x 80 -y 25 "cd '$work/HUGE' && LANG=C.UTF-8 wine '$exe'; sleep 600"
-huge_screen() { tmux -L "$socket" capture-pane -p -t huge; }
-for ((i = 0; i < 200; i++)); do huge_screen | grep -q '^HUGE\.BIN' && break; sleep 0.1; done
+wait_for_screen huge '^HUGE\.BIN' 20 || fail "HUGE: the big file was never listed"
+# Nothing to watch for: two seconds in which the big one may show no counter.
 sleep 2
 # The small one listed, then the big one; the small one's last value
 # scrolled up from line 25 by the big one's name, which has none yet.
-mapfile -t seen < <(huge_screen)
+mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t huge)
 [[ $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ') == "$small HUGE.BIN " ]] ||
     fail "HUGE: listed $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ')"
 [[ ${seen[23]-} == "$(printf '%19s' '')119 %" ]] || fail "HUGE: line 24 is '${seen[23]-}', not the small file's 119 %"
@@ -98,6 +98,20 @@ for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
 printf '%s\n' "${seen[@]}" > "$work/SCREEN.txt"
 check_screen SCREEN "$work/SCREEN.txt" 25 ü "${order[@]}"
 
+# Names of 19 columns and more on the console: cut to 18, so column 19
+# stays blank before the counter at column 20. A.TXT comes first in any
+# order, so each long name has its counter on its line.
+mkdir -p "$work/LONG" && : > "$work/LONG/A.TXT"
+declare -A long_shown=(["exactly_19_columns_"]="exactly_19_column~" ["Urlaubsfotos_2024.zip"]="Urlaubsfotos_~.zip")
+for name in "${!long_shown[@]}"; do : > "$work/LONG/$name"; done
+run_in_tmux long 25 "$work/LONG.rc" "cd '$work/LONG' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../LONG.rc" 60 ||
+    fail "LONG: the run did not end"
+mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t long)
+for name in "${!long_shown[@]}"; do
+    printf '%s\n' "${seen[@]}" | grep -qxF "${long_shown[$name]} 119 %" ||
+        { fail "LONG: no line '${long_shown[$name]} 119 %' for $name"; printf '%s\n' "${seen[@]}"; }
+done
+
 # --- The command line: --version, --help and /? answer and end at once in
 # ARGS, no note made; other arguments are the prank's, each in a directory
 # of its own.
@@ -109,7 +123,7 @@ for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LO
     (cd "$work/$dir" && wine "$exe" "${words[@]}" > "$work/$name.out"); rc=$?
     case $name in
         VERSION) expected=("$version_line") ;;
-        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" "$(repeat 2)"; continue ;;
+        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" 2 "$work/$name/LIESMICH.QBX"; continue ;;
         *) expected=("${usage_lines[@]}") ;;
     esac
     [[ $rc == 0 ]] || fail "$name: exit status $rc, not 0"
