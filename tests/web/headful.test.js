@@ -6,7 +6,9 @@
 // a path typed after Ctrl+L and Enter cancels it), the browser's question,
 // the second button where Firefox needs one, the key after the end. The
 // browsers are only watched (DevTools, WebDriver BiDi), never steered.
-// One driver plays it; a table says what differs from browser to browser.
+// One driver plays it; a table says what differs from browser to browser,
+// another what stands under the note's name (in Chromium, which writes
+// into the folder: a FIFO, a socket, a device, each to be left alone).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
