@@ -45,6 +45,9 @@ printsrcinfo() {
     (cd "$dir" && as_nobody BUILDDIR="$dir" makepkg --printsrcinfo --config "$conf")
 }
 
+summary=$(sed -n 's/^set(QUIBRAX_SUMMARY "\(.*\)")$/\1/p' "$root/packaging/package-description.cmake")
+[[ -n $summary ]] || fail "no summary in packaging/package-description.cmake"
+
 # --- The PKGBUILDs: the release's are the tree's with the sums of the
 # release's own files; every .SRCINFO is what makepkg prints.
 for pkg in quibrax quibrax-bin; do
@@ -52,6 +55,8 @@ for pkg in quibrax quibrax-bin; do
     diff <(sed -E "s/^(sha256sums[a-z0-9_]*)=\('[0-9a-f]{64}'\)\$/\1=('SKIP')/" "$released/PKGBUILD") "$tree/PKGBUILD" > /dev/null ||
         fail "$pkg: the release's PKGBUILD is not the tree's with its sums"
     grep -q "^pkgver=$version\$" "$tree/PKGBUILD" || fail "$pkg: pkgver is not $version"
+    # The summary every package gives, with a capital as Arch writes it.
+    grep -q "^pkgdesc=\"${summary^}\( (static binary)\)\?\"\$" "$tree/PKGBUILD" || fail "$pkg: pkgdesc is not '${summary^}'"
     shellcheck --severity=style "$tree/PKGBUILD" "$released/PKGBUILD" || fail "$pkg: shellcheck"
     for dir in "$tree" "$released"; do
         printsrcinfo "$dir/PKGBUILD" | cmp -s - "$dir/.SRCINFO" ||

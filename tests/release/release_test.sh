@@ -87,6 +87,7 @@ for arch in x86_64 aarch64; do
     rm "$jail/LIESMICH.QBX"
     env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
+    [[ $(env -i "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax --version) == "$version_line" ]] || fail "$arch: --version"
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in

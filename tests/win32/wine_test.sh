@@ -130,6 +130,19 @@ for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LO
     cmp -s <(printf '%s\r\n' "${expected[@]}") "$work/$name.out" || fail "$name: prints '$(cat "$work/$name.out")'"
 done
 [[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer made a note file"
+# On a console the same lines, from the top of the screen, and nothing
+# else on it.
+for row in "VERSION --version" "HELP --help" "SLASH /?"; do
+    read -r name words <<< "$row"
+    case $name in VERSION) expected=("$version_line") ;; *) expected=("${usage_lines[@]}") ;; esac
+    run_in_tmux "c$name" 25 "$work/c$name.rc" "cd '$work/ARGS' && LANG=C.UTF-8 wine '$exe' '$words'; echo \$? > ../c$name.rc" 60 ||
+        { fail "$name on a console did not end"; continue; }
+    [[ $(cat "$work/c$name.rc") == 0 ]] || fail "$name on a console: exit status $(cat "$work/c$name.rc"), not 0"
+    tmux -L "$socket" capture-pane -p -t "c$name" > "$work/c$name.screen"
+    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/c$name.screen" > "$work/c$name.diff" ||
+        { fail "$name on a console: the screen differs"; cat "$work/c$name.diff"; }
+done
+[[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer on a console made a note file"
 # --- end of the command line
 
 finish
