@@ -1,9 +1,10 @@
 // BREAKIN.COM: stays resident and makes Alt+B a Ctrl-Break. DOSBox's BIOS
 // drops Ctrl+Pause; so at each timer tick, an Alt+B (3000h) at the head of
-// the keyboard buffer is taken for one, and what a PC's BIOS does at
-// Ctrl-Break is done: the buffer emptied, 0000h put in it, the break flag
-// set (INT 1Bh is left out: called from here it hung DOSBox). It stays
-// until DOSBox ends.
+// the keyboard buffer is made what a PC's BIOS leaves at Ctrl-Break: 0000h
+// there, and the break flag set. The BIOS also empties the buffer, but at
+// the key; by this tick, what it holds behind the head was typed after
+// the key, and stays. INT 1Bh is left out: called from here it hung
+// DOSBox. It stays until DOSBox ends.
 
 // The timer's INT 1Ch, chained to the one before. Its data sits beside it,
 // in the memory kept resident.
@@ -20,12 +21,7 @@ asm(".text\n"
     "    je 3f\n"  // no key waits
     "    cmpw $0x3000, (%bx)\n"
     "    jne 3f\n"
-    "    movw $0, (%bx)\n"  // the buffer emptied, 0000h at its head
-    "    addw $2, %bx\n"
-    "    cmpw 0x82, %bx\n"  // the buffer's end
-    "    jb 2f\n"
-    "    movw 0x80, %bx\n"
-    "2:  movw %bx, 0x1C\n"
+    "    movw $0, (%bx)\n"
     "    orb $0x80, 0x71\n"
     "3:  popw %ds\n"
     "    popw %bx\n"

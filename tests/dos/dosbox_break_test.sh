@@ -8,8 +8,10 @@
 # nothing else in the directory changed; DOS's prompt is back: the command
 # typed next runs, and the screen shows "^C" after the name and the prompt
 # below it. A key that is neither ends nothing and is not lost: typed
-# mid-wait, the command runs once the run is over. 77 where the machine
-# cannot run it.
+# mid-wait, the command runs once the run is over. The Ctrl-Break run is
+# started as a prankster would, by a batch file of @ECHO OFF, CLS and the
+# program typed at the prompt: the banner's first lines stand at the top,
+# nothing typed above them. 77 where the machine cannot run it.
 set -u
 bin=$(realpath "$1")
 for tool in Xvfb xdotool; do
@@ -29,13 +31,14 @@ source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
 
-# The keys that end a run: directory, xdotool's name of the key, what it is.
-enders=("CTRLC ctrl+c Ctrl-C" "BREAK alt+b Ctrl-Break")
+# The keys that end a run: directory, xdotool's name of the key, what it
+# is, the command typed to start the run.
+enders=('CTRLC ctrl+c Ctrl-C \QUIBRAX.COM' 'BREAK alt+b Ctrl-Break START')
 c=$work/c
 mkdir -p "$c/SHORT" || exit 1
 cp "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/BREAKIN.COM" "$c" || exit 1
-# DOSBox lists a host directory sorted. CTRLC, BREAK: two empty files,
-# then one that takes the whole hour. SHORT: an old note of 1,000,000
+# DOSBox lists a host directory sorted. CTRLC: two empty files, then one
+# that takes the whole hour; BREAK: that one alone. SHORT: an old note of 1,000,000
 # bytes, cut at the start, leaves 120 steps of 90 ms to the file after it.
 # NAME.BAT records the exit status of the run before it in \NAME.RC.
 for row in "${enders[@]}" "SHORT"; do
@@ -44,12 +47,10 @@ for row in "${enders[@]}" "SHORT"; do
     mapfile -t status < <(record_status "\\$dir.RC" R)
     write_bat "$c/$dir.BAT" "${status[@]}"
 done
-for row in "${enders[@]}"; do
-    read -r dir _ <<< "$row"
-    : > "$c/$dir/A.TXT"
-    : > "$c/$dir/B.TXT"
-    head -c 5000 /dev/urandom > "$c/$dir/C.DAT"
-done
+: > "$c/CTRLC/A.TXT"
+: > "$c/CTRLC/B.TXT"
+for row in "${enders[@]}"; do read -r dir _ <<< "$row"; head -c 5000 /dev/urandom > "$c/$dir/C.DAT"; done
+write_bat "$c/BREAK/START.BAT" CLS '\QUIBRAX.COM'
 head -c 3000 /dev/urandom > "$c/SHORT/A.DAT"
 head -c 1000000 /dev/zero > "$c/SHORT/LIESMICH.QBX"
 # What each directory holds, but the note and the screen: names, sizes,
@@ -57,29 +58,37 @@ head -c 1000000 /dev/zero > "$c/SHORT/LIESMICH.QBX"
 holds() { (cd "$c/$1" && find . -type f ! -name LIESMICH.QBX ! -name SCREEN.TXT -printf '%p %s %T@ ' -exec md5sum {} \; | sort); }
 for row in "${enders[@]}"; do read -r dir _ <<< "$row"; holds "$dir" > "$work/$dir.before"; done
 
-# A display of its own: Xvfb picks a free number.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-read -r -t 10 -u "$fd" number || { cat "$work/xvfb.log"; fail "Xvfb did not start"; finish; }
-export DISPLAY=:$number
-
 {
     printf '%s\n' "[sdl]" "output=surface" "[cpu]" "cycles=max" "[mixer]" "nosound=true" \
         "[speaker]" "pcspeaker=false" "[sblaster]" "sbtype=none" "[gus]" "gus=false" "[midi]" "mpu401=none" \
         "[autoexec]" "mount c $c" "c:"
 } > "$work/dosbox.conf"
-HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" > "$work/dosbox.log" 2>&1 &
-dosbox=$!
-window=
-for ((i = 0; i < 100; i++)); do
-    sleep 0.1
-    window=$(xdotool search --name DOSBox 2> /dev/null | head -1)
-    [[ -n $window ]] || continue
-    # With no window manager the keys go where the pointer is.
-    xdotool mousemove --window "$window" 100 100 && break
+# A display of its own (Xvfb picks a free number) and DOSBox's window on
+# it; tried anew where Xvfbs started side by side took the same number.
+start_dosbox() {
+    local fd number i
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    read -r -t 10 -u "$fd" number || return 1
+    export DISPLAY=:$number
+    HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" > "$work/dosbox.log" 2>&1 &
+    dosbox=$!
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        kill -0 "$dosbox" 2> /dev/null || return 1
+        window=$(xdotool search --name DOSBox 2> /dev/null | head -1)
+        # With no window manager the keys go where the pointer is.
+        [[ -n $window ]] && xdotool mousemove --window "$window" 100 100 && return 0
+    done
+    return 1
+}
+for ((try = 0; try < 3; try++)); do
+    start_dosbox && break
+    kill "$dosbox" "$xvfb" 2> /dev/null
+    dosbox='' xvfb=''
 done
-[[ -n $window ]] || { cat "$work/dosbox.log"; fail "no DOSBox window"; finish; }
+[[ -n $dosbox ]] || { cat "$work/xvfb.log" "$work/dosbox.log"; fail "no DOSBox window"; finish; }
 type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
 # Milliseconds since the epoch, and since $1.
 now() { date +%s%3N; }
@@ -104,9 +113,9 @@ type_line '\BREAKIN.COM'
 # take no time). The next command is typed at once and comes through only
 # once the prompt is back.
 for row in "${enders[@]}"; do
-    read -r dir key what <<< "$row"
+    read -r dir key what start <<< "$row"
     type_line "cd \\$dir"
-    type_line '\QUIBRAX.COM'
+    type_line "$start"
     arrives "$c/$dir/LIESMICH.QBX" 20000 || { fail "$what: the run did not start"; continue; }
     sleep 1
     pressed=$(now)
@@ -126,10 +135,17 @@ for row in "${enders[@]}"; do
     arrives "$c/$dir/SCREEN.TXT" 5000 || { fail "$what: SCREEN.COM did not run"; continue; }
     sleep 0.5
     screen=$(tr -d '\r' < "$c/$dir/SCREEN.TXT" | sed 's/ *$//')
-    # The name, "^C" after it, an empty line, and the prompt with the command.
+    # The name, "^C" after it, and the prompt with the command (after an
+    # empty line, but where a batch file ran the program).
     grep -qxF 'C.DAT^C' <<< "$screen" || fail "$what: no 'C.DAT^C' on the screen: $(cat -v <<< "$screen")"
-    [[ $(grep -A2 -xF 'C.DAT^C' <<< "$screen" | tail -1) == "C:\\$dir>\\$dir.BAT" ]] ||
+    [[ $(grep -A2 -xF 'C.DAT^C' <<< "$screen" | grep -v '^$' | sed -n 2p) == "C:\\$dir>\\$dir.BAT" ]] ||
         fail "$what: the prompt is not back under the run: $(cat -v <<< "$screen")"
+    # Started after CLS: the screen from its top as the run left it, C.DAT
+    # listed alone.
+    if [[ $start == START ]]; then
+        diff <(running_screen 25 $'\x81' 'C.DAT^C' | head -11) <(head -11 <<< "$screen") ||
+            fail "$what: the screen's top is not the banner's"
+    fi
 done
 
 # Another key, mid-wait: the run goes on to its end, and the command typed
@@ -153,11 +169,12 @@ for ((i = 0; i < 100; i++)); do kill -0 "$dosbox" 2> /dev/null || break; sleep 0
 kill -0 "$dosbox" 2> /dev/null && fail "DOSBox did not end at exit"
 dosbox=
 
-# The note closed as it stood: the copies of the three files listed; the
-# rest as it was.
+# The note closed as it stood: the copies of the files listed; the rest
+# as it was.
 for row in "${enders[@]}"; do
     read -r dir _ what <<< "$row"
-    check_note "$what" 3 "$c/$dir/LIESMICH.QBX"
+    copies=3 && [[ $dir == BREAK ]] && copies=1
+    check_note "$what" "$copies" "$c/$dir/LIESMICH.QBX"
     holds "$dir" | diff "$work/$dir.before" - || fail "$what: the directory changed"
 done
 check_note SHORT 2 "$c/SHORT/LIESMICH.QBX"
