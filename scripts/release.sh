@@ -5,7 +5,7 @@
 # from the source release as a distribution builds it) and the RPM, the DOS
 # program, a floppy image holding it and the FreeDOS package, Windows zips
 # for x86_64 and i686, the page as a zipped site and as one file, and
-# SHA256SUMS over them all.
+# SHA256SUMS over them all (the container image and Arch's PKGBUILDs too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -46,12 +46,12 @@ done
 git -c tar.umask=0022 archive --format=tar --prefix="quibrax-$version/" HEAD | gzip -9n > "$dist/quibrax-$version.tar.gz"
 
 # Debian's package, made as a distribution makes it: dpkg-buildpackage in
-# the source release unpacked, its times from debian/changelog, none of the
-# caller's build options.
+# the source release unpacked, its times from debian/changelog, nothing
+# from the caller's environment (no CXX, flags or build options).
 debian=$stage/debian
 mkdir -p "$debian" && tar -C "$debian" -xzf "$dist/quibrax-$version.tar.gz"
 (cd "$debian/quibrax-$version" &&
-    env -u SOURCE_DATE_EPOCH -u DEB_BUILD_PROFILES DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) \
+    env -i PATH=/usr/bin:/bin HOME="$debian" LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) \
     > "$stage/debian.log" 2>&1 || { cat "$stage/debian.log"; echo "release: the Debian package failed" >&2; exit 1; }
 cp "$debian/quibrax_${version}_amd64.deb" "$dist/"
 
@@ -101,5 +101,54 @@ settle "$web/site"
 (cd "$web/site" && find . -type f | sed 's|^\./||' | sort | zip -q -X -9 "$dist/quibrax-$version-web.zip" -@)
 cp "$web/quibrax-$version.html" "$dist/"
 
-(cd "$dist" && sha256sum -- *.tar.gz *.deb *.rpm *.COM *.img *.zip *.html > SHA256SUMS)
+# --- Arch's PKGBUILDs, as the AUR takes them: the tree's, with the
+# release's checksums where they say SKIP, and each one's .SRCINFO as
+# makepkg prints it (makepkg will not run as root: then as nobody).
+sum() { sha256sum "$dist/$1" | cut -d' ' -f1; }
+builder=()
+((EUID)) || builder=(runuser -u nobody --)
+for pkg in quibrax quibrax-bin; do
+    mkdir -p "$dist/arch/$pkg"
+    sed -e "s/^sha256sums=('SKIP')\$/sha256sums=('$(sum "quibrax-$version.tar.gz")')/" \
+        -e "s/^sha256sums_x86_64=('SKIP')\$/sha256sums_x86_64=('$(sum "quibrax-$version-linux-x86_64.tar.gz")')/" \
+        -e "s/^sha256sums_aarch64=('SKIP')\$/sha256sums_aarch64=('$(sum "quibrax-$version-linux-aarch64.tar.gz")')/" \
+        "packaging/arch/$pkg/PKGBUILD" > "$dist/arch/$pkg/PKGBUILD"
+    ! grep -q "=('SKIP')" "$dist/arch/$pkg/PKGBUILD" || { echo "release: $pkg's PKGBUILD has a checksum left to fill" >&2; exit 1; }
+    # Where the builder may write, whoever runs the release.
+    srcinfo=$(mktemp -d /tmp/quibrax_srcinfo_XXXXXX)
+    cp "$dist/arch/$pkg/PKGBUILD" "$srcinfo/"
+    ((EUID)) || chown -R nobody: "$srcinfo"
+    (cd "$srcinfo" && "${builder[@]}" env -i PATH=/usr/bin:/bin HOME="$srcinfo" BUILDDIR="$srcinfo" LC_ALL=C \
+        makepkg --printsrcinfo) > "$dist/arch/$pkg/.SRCINFO" || { echo "release: makepkg --printsrcinfo failed" >&2; exit 1; }
+    rm -rf "$srcinfo"
+done
+
+# The container image: FROM scratch, nothing but the static program (no
+# environment: musl's locale is UTF-8 unless told otherwise), amd64 and
+# arm64 in one index. Built
+# by buildah in storage of its own (none of the machine's settings), with
+# the commit's time; the OCI layout tarred as every archive here is.
+oci=$stage/oci
+mkdir -p "$oci"
+printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrunroot = "%s"\n' "$oci/storage" "$oci/run" > "$oci/storage.conf"
+: > "$oci/containers.conf"
+export CONTAINERS_STORAGE_CONF=$oci/storage.conf CONTAINERS_CONF=$oci/containers.conf
+buildah manifest create "quibrax:$version" > /dev/null
+for arch in x86_64:amd64 aarch64:arm64; do
+    platform=(--os linux --arch "${arch#*:}")
+    container=$(buildah from "${platform[@]}" scratch)
+    buildah copy --quiet --chmod 0755 "$container" "$stage/quibrax-$version-linux-${arch%:*}/quibrax" /quibrax > /dev/null
+    buildah config "${platform[@]}" --entrypoint '["/quibrax"]' \
+        --created-by "COPY quibrax /quibrax" --label org.opencontainers.image.version="$version" \
+        --label org.opencontainers.image.licenses=MIT "$container"
+    image=$(buildah commit --quiet --rm --identity-label=false --timestamp "$SOURCE_DATE_EPOCH" "$container")
+    buildah manifest add "quibrax:$version" "$image" > /dev/null
+done
+buildah manifest push --quiet --all "quibrax:$version" "oci:$oci/layout:quibrax:$version"
+settle "$oci/layout"
+tar -C "$oci/layout" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --format=gnu -cf "$dist/quibrax-$version-oci.tar" oci-layout index.json blobs
+# --- end of the PKGBUILDs and the image
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.rpm *.COM *.img *.zip *.html *-oci.tar arch/*/PKGBUILD arch/*/.SRCINFO > SHA256SUMS)
 cat "$dist/SHA256SUMS"

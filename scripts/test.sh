@@ -9,25 +9,47 @@
 # "timing", the release's run on the Linux console) wait until they are
 # over, and then run beside each other only as far as the cores allow.
 # QUIBRAX_SCREENSHOTS=DIR writes the screenshots the tests take into DIR
-# (docs/ for the README) instead of build/.
+# (docs for the README) instead of build/.
+#
+# As a normal user, or outside a git checkout (an unpacked source release),
+# the release part is left out and said so: it needs root and git.
 set -euo pipefail
+# Relative to where the command was given; the tests run elsewhere.
+if [[ -n ${QUIBRAX_SCREENSHOTS:-} ]]; then
+    mkdir -p "$QUIBRAX_SCREENSHOTS"
+    QUIBRAX_SCREENSHOTS=$(cd "$QUIBRAX_SCREENSHOTS" && pwd)
+    export QUIBRAX_SCREENSHOTS
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(cmake g++ make libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
+packages=(cmake g++ make git libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
-          clang lld binaryen chromium firefox-esr fonts-pc python3-fonttools python3-brotli
-          g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool
+          clang lld binaryen esbuild chromium firefox-esr fonts-pc python3-fonttools python3-brotli python3-pil
+          g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
+          openbox webkit2gtk-driver
           qemu-system-x86 linux-image-amd64 busybox-static cpio
+          debhelper autopkgtest mmdebstrap
+          makepkg pacman-package-manager libarchive-tools zstd
+          buildah podman runc uidmap skopeo jq
           man-db libclang-rt-14-dev util-linux)
 # man-db: the release test asks man for the manual the package installs;
 # libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends;
-# util-linux: flock, which keeps the timed tests apart from the builds.
+# util-linux: flock, which keeps the timed tests apart from the builds;
+# esbuild: the page's bundle; python3-pil: its icons and the screenshots;
+# x11-utils (xprop), openbox, webkit2gtk-driver: WebKit's headful run;
+# debhelper: Debian's source package (debian/), which the release builds;
+# autopkgtest and mmdebstrap: its test in a testbed of this Debian release;
+# makepkg and the rest of its line: Arch's packages, built and installed
+# into a scratch root; buildah: the container image; podman (with runc, not
+# crun, and uidmap for nobody's run), skopeo and jq: the image run and read.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+# Node.js and npm drive the browsers; the machine may bring its own.
+command -v npm >/dev/null || missing+=(nodejs npm)
 if ((${#missing[@]})); then
     if [[ $(id -u) != 0 ]]; then
         echo "missing packages: ${missing[*]} (run this as root to install them)" >&2
@@ -41,19 +63,24 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-# Node.js and npm drive the browsers; the machine may bring its own.
-if ! command -v npm >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm
+logs=$root/build/test-logs
+rm -rf "$logs" && mkdir -p "$logs"
+
+# One Wine prefix for all Windows tests, made before they start in parallel
+# (a new one takes some seconds: made beside the builds).
+export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
+(wine wineboot -i > "$logs/wineboot.log" 2>&1; : > "$logs/wineboot.done") &
+wine_ready() { while [[ ! -e $logs/wineboot.done ]]; do sleep 0.2; done; }
+
+# The browser suites use node --test's concurrency and WebSocket: 20 or later.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)); then
+    echo "Node.js $(node --version) is too old for the browser tests: they need 20 or later" \
+         "(Debian 13 has it; on Debian 12, NodeSource's nodejs)" >&2
+    exit 1
 fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
-# One Wine prefix for all Windows tests, made before they start in parallel.
-export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
-mkdir -p build
-wine wineboot -i >/dev/null 2>&1 || true
-
-logs=$root/build/test-logs
-rm -rf "$logs" && mkdir -p "$logs"
 jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 # Every heavy step holds this lock shared; scripts/timed.sh waits until
@@ -84,6 +111,7 @@ preset() {
     cmake --preset "$1"
     cmake --build --preset "$1"
     heavy_done
+    [[ $1 != win32* ]] || wine_ready
     local status=0
     ctest --preset "$1" -j "$jobs" -LE timing || status=1
     timed_tests "$1" || status=1
@@ -119,8 +147,9 @@ fuzz() {
     ctest --preset fuzz -j 2
 }
 
-# The release, made twice and compared, and every artefact run.
-release() { bash tests/release/release_test.sh; }
+# The release, made twice and compared, and every artefact run. It lets go
+# of the heavy lock itself, once its builds are done.
+release() { wine_ready; bash tests/release/release_test.sh; }
 
 # Starts part $1 (a function and its arguments after it), its output in
 # $logs/$1.log. It holds the heavy lock shared from its start until it
@@ -137,6 +166,8 @@ start() {
         set +e
         (export QUIBRAX_HEAVY_FD=$fd; set -e; "$@")
         status=$?
+        # A process the part left running must not hold the lock.
+        flock -u "$fd"
         date +%s > "$logs/$name.end"
         exit "$status"
     } > "$logs/$name.log" 2>&1 &
@@ -144,8 +175,19 @@ start() {
     exec {fd}<&-
 }
 
+# The release needs root (chroot, dpkg) and clones the tree: it is left out
+# as a normal user and outside a git checkout, and said so.
+parts=(fuzz posix-sanitize web win32 win32-i686 dos posix)
+left_out=""
+if [[ $(id -u) != 0 ]]; then
+    left_out="it needs root"
+elif [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) != "$root" ]]; then
+    left_out="this is not a git checkout"
+else
+    parts=(release "${parts[@]}")
+fi
+
 begin=$(date +%s)
-parts=(release fuzz posix-sanitize web win32 win32-i686 dos posix)
 for name in "${parts[@]}"; do
     case $name in
         release | fuzz) start "$name" "$name" ;;
@@ -179,6 +221,7 @@ for name in "${parts[@]}"; do
     printf '%-15s %-4s %4d s  %d passed, %d failed\n' "$name" "$( ((status == 0)) && echo ok || echo FAIL)" \
         $(($(cat "$logs/$name.end") - started[$name])) "$passed" "$failed"
 done
+[[ -z $left_out ]] || echo "release         left out: $left_out"
 for name in "${failed_parts[@]}"; do
     echo "===== $logs/$name.log"
     cat "$logs/$name.log"

@@ -11,8 +11,13 @@ slots=${QUIBRAX_TIMED_SLOTS:-1}
 flock -x "$lock" true
 while :; do
     for ((slot = 0; slot < slots; slot++)); do
-        flock -n -E 75 "$lock.slot$slot" "$@"; rc=$?
-        ((rc == 75)) || exit "$rc"
+        exec {fd}> "$lock.slot$slot"
+        if flock -n "$fd"; then
+            # Closed for the test: nothing it leaves running keeps the slot.
+            "$@" {fd}>&-
+            exit
+        fi
+        exec {fd}>&-
     done
     sleep 0.2
 done

@@ -76,8 +76,9 @@ def main(tool, page_dir, font, licence, out, modules):
     worker = os.path.join(out, WORKER)
     with open(worker, encoding="utf-8") as f:
         text = f.read()
-    if "@SITE_FILES@" not in text:
-        sys.exit(f"{WORKER}: no @SITE_FILES@ to fill in")
+    for mark in ("@SITE_FILES@", "@SITE_DIGEST@"):
+        if mark not in text:
+            sys.exit(f"{WORKER}: no {mark} to fill in")
     with open(worker, "w", encoding="utf-8", newline="\n") as f:
         text = text.replace("@SITE_DIGEST@", digest.hexdigest())  # the name of its cache
         f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + files)))

@@ -14,6 +14,54 @@ function totalLength(chunks) {
   return chunks.reduce((n, b) => n + b.length, 0);
 }
 
+// How long a step of the old note's reading may take before it counts as
+// one that hangs (a stalled network or FUSE file).
+const PATIENCE_MS = 3000;
+
+function inTime(promise) {
+  const late = AbortSignal.timeout(PATIENCE_MS);
+  return new Promise((resolve, reject) => {
+    late.addEventListener("abort", () => reject(late.reason), { once: true });
+    promise.then(resolve, reject);
+  });
+}
+
+// Whether an old note may be cut: the browser lists FIFOs, sockets and
+// devices as files of size 0 and writes the note by renaming a copy over
+// the name, which would put a file in their place. So only a note whose
+// contents read whole, as long as listed, counts as an ordinary file; an
+// empty one cannot be told from them and stays as it is.
+async function readsAsListed(handle) {
+  try {
+    const file = await inTime(handle.getFile());
+    if (file.size === 0) return false;
+    const reader = file.stream().getReader();
+    let read = 0;
+    for (;;) {
+      const { done, value } = await inTime(reader.read()).catch((e) => {
+        reader.cancel().catch(() => {});
+        throw e;
+      });
+      if (done) return read === file.size;
+      read += value.length;
+      if (read > file.size) return false;
+    }
+  } catch {
+    return false;
+  }
+}
+
+// The folder's entry of the name: null where there is none (the browser
+// leaves symbolic links out too); a directory throws.
+async function entryOf(directory, name) {
+  try {
+    return await directory.getFileHandle(name);
+  } catch (e) {
+    if (e?.name === "NotFoundError") return null;
+    throw e;
+  }
+}
+
 export function pickedFolder(directory) {
   let handles = [];
   let next = 0;
@@ -53,11 +101,14 @@ export function pickedFolder(directory) {
       ahead = [];
       await this.noteSave();
     },
-    // A directory of the name, or a file the browser may not write, stays as
-    // it was: nothing is cut before the stream is open.
+    // A directory of the name, a file the browser may not write, or one
+    // that does not read as an ordinary file stays as it was: nothing is
+    // cut before the stream is open. The run then goes on without a note.
     async noteMake(name) {
       try {
-        const handle = await directory.getFileHandle(name, { create: true });
+        let handle = await entryOf(directory, name);
+        if (handle && !(await readsAsListed(handle))) return -1;
+        handle ??= await directory.getFileHandle(name, { create: true });
         const stream = await handle.createWritable({ keepExistingData: false });
         await stream.close();
         note = handle;

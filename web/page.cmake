@@ -25,12 +25,13 @@ if(NOT QUIBRAX_ESBUILD)
 endif()
 
 # The page's files with the version of project() filled in, as the site is
-# made from them; the service worker's list of files is the site's, filled
-# in once the site is made.
+# made from them; the service worker's list of files and the site's digest
+# are filled in once the site is made.
 file(GLOB QUIBRAX_WEB_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.css
      ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.webmanifest)
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(SITE_FILES @SITE_FILES@)
+set(SITE_DIGEST @SITE_DIGEST@)
 set(page_files "")
 foreach(file IN LISTS QUIBRAX_WEB_FILES)
   get_filename_component(name ${file} NAME)

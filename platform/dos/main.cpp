@@ -9,7 +9,11 @@ extern "C" char dos_command_tail[128];
 // Called by the start-up; the result becomes the exit status.
 extern "C" int dos_main() {
     char* word = dos_command_tail + 1;
-    word[static_cast<uint8_t>(dos_command_tail[0]) & 0x7F] = '\0';  // over the CR
-    //PLANT
+    char* end = word + (dos_command_tail[0] & 0x7F);
+    // Blanks cut at both ends: COMMAND.COM leaves the one before a
+    // redirection ("/? > PRN" gives " /? ").
+    do *end = '\0';  // first over the CR
+    while (end > word && static_cast<uint8_t>(*--end) <= ' ');
+    while (static_cast<uint8_t>(*word - 1) < ' ') ++word;
     return quibrax_command(word, true);
 }

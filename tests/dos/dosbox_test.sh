@@ -84,6 +84,8 @@ for row in "${arg_cases[@]}"; do
     mapfile -t recorded < <(record_status "\\$name.RC" "$name")
     args+=("cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" "${recorded[@]}")
 done
+# On the screen too: the help from a cleared screen, saved by SCREEN.COM.
+args+=('cd \ARGS' 'cls' '\BIN\QUIBRAX.COM /?' '\BIN\SCREEN.COM')
 write_bat "$work/args.bat" "${args[@]}"
 m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
 
@@ -114,6 +116,9 @@ for row in "${arg_cases[@]}"; do
     cmp -s <(printf '%s\r\n' "${expected[@]}") <(case_output "$name") || fail "$name: prints '$(case_output "$name")'"
 done
 case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: an answer made a note file"
+case_read ARGS/SCREEN.TXT | tr -d '\r' | sed 's/ *$//' > "$work/ARGS.screen"
+diff <(printf '%s\n' "${usage_lines[@]}"; for ((i = ${#usage_lines[@]}; i < 25; i++)); do echo; done) "$work/ARGS.screen" > "$work/ARGS.diff" ||
+    { fail "/? on the screen: differs"; cat "$work/ARGS.diff"; }
 for dir in EXTRA LOWER; do check_note "$dir" 2 <(case_read "$dir/LIESMICH.QBX"); done
 # --- end of the command line
 

@@ -297,21 +297,35 @@ TEST_F(InTempDir, AReadOnlyFileIsRefusedByItsBitsWhereTheProcessMayWriteIt) {
     }
 }
 
+// Mounting takes root, or a normal user as root of a user namespace of
+// its own; either way the mount is made in a mount namespace of the test's
+// own, gone with it.
 TEST_F(InTempDir, AFileMountedOverTheNoteIsRefused) {
     write_file("LIESMICH.QBX", "");
     std::string elsewhere = dir_ + ".elsewhere";
     write_file(elsewhere, "keep me");
-    if (mount(elsewhere.c_str(), "LIESMICH.QBX", nullptr, MS_BIND, nullptr) != 0) {
-        unlink(elsewhere.c_str());
-        GTEST_SKIP() << "no bind mount here (needs root)";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(elsewhere.c_str(), "LIESMICH.QBX", nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+        note_file note = note_make("LIESMICH.QBX");
+        note_write(note, "April, April!  ", 15);
+        note_close(note);
+        _exit(note == NOTE_NONE ? 0 : 1);
     }
-    note_file note = note_make("LIESMICH.QBX");
-    note_write(note, "April, April!  ", 15);
-    note_close(note);
-    EXPECT_EQ(note, NOTE_NONE);
-    umount("LIESMICH.QBX");
-    EXPECT_EQ(read_file(elsewhere), "keep me");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string kept = read_file(elsewhere);
     unlink(elsewhere.c_str());
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "needs root or a user namespace: no bind mount here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the note was opened through the mount";
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_EQ(read_file("LIESMICH.QBX"), "");
 }
 
 TEST_F(InTempDir, TheNoteIsWrittenAtItsCurrentEndWhenCutFromOutside) {
@@ -359,7 +373,8 @@ TEST(BufferedConsole, WaitsForANonBlockingOutputInsteadOfDroppingText) {
 }
 
 TEST_F(InTempDir, NoteFileOverADeviceNodeIsRefused) {
-    if (mknod("LIESMICH.QBX", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no mknod here";
+    // Not even root of a user namespace may make a device node.
+    if (mknod("LIESMICH.QBX", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no mknod here (needs root)";
     EXPECT_EQ(note_make("LIESMICH.QBX"), NOTE_NONE);
     struct stat st;
     ASSERT_EQ(lstat("LIESMICH.QBX", &st), 0);

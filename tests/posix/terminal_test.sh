@@ -52,16 +52,19 @@ for height in 25 50 24; do run_in_terminal "$height"; done
 
 # Emoji are two columns wide: names of them are shortened to 18 columns or
 # fewer (here 17, as no wide character straddles column 18), so the counter at
-# column 20 stands apart from them, overwriting nothing.
+# column 20 stands apart from them, overwriting nothing. A plain name of 19
+# columns is cut to 18: column 19 stays blank.
 dir="$work/wide" && mkdir -p "$dir"
 coffee="☕☕☕☕☕☕☕☕☕☕.txt" rocket="🚀🚀🚀🚀🚀🚀🚀🚀🚀🚀" watch="⌚⌚⌚⌚⌚⌚⌚⌚⌚⌚"
-: > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch"
+: > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch" && : > "$dir/exactly_19_columns_"
 run_in_tmux wide 25 "$work/rc_wide" "cd '$dir' && LANG=C.UTF-8 '$quibrax'; echo \$? > ../rc_wide" 10
 mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t wide)
-for shown in "☕☕☕☕☕☕~.txt" "🚀🚀🚀🚀🚀🚀🚀🚀~" "⌚⌚⌚⌚⌚⌚⌚⌚~"; do
+# Each shown name with the blanks between it and the counter.
+for row in "☕☕☕☕☕☕~.txt:2" "🚀🚀🚀🚀🚀🚀🚀🚀~:2" "⌚⌚⌚⌚⌚⌚⌚⌚~:2" "exactly_19_column~:1"; do
+    shown=${row%:*} blanks=$(printf "%${row##*:}s" "")
     found=0
     # The first file's name stands alone; every later one has its counter.
-    for line in "${seen[@]}"; do [[ $line == "$shown" || $line == "${shown}  119 %" ]] && found=1; done
+    for line in "${seen[@]}"; do [[ $line == "$shown" || $line == "${shown}${blanks}119 %" ]] && found=1; done
     ((found)) || { fail "wide names: no line '$shown' (119 % at column 20)"; printf '%s\n' "${seen[@]}"; }
 done
 
@@ -152,6 +155,18 @@ for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/
     esac
     [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"
     diff <(printf '%s\n' "${expected[@]}") "$work/args.out" > /dev/null || fail "'${row%:*}' prints $(cat "$work/args.out")"
+done
+# On a terminal the same lines, from the top of the screen, and nothing
+# else on it.
+for row in "--version:version" "--help:usage"; do
+    case ${row##*:} in version) expected=("$version_line") ;; usage) expected=("${usage_lines[@]}") ;; esac
+    rm -f "$dir/LIESMICH.QBX" "$work/rc_${row##*:}"
+    run_in_tmux "${row##*:}" 25 "$work/rc_${row##*:}" "cd '$dir' && LANG=C.UTF-8 '$quibrax' ${row%:*}; echo \$? > ../rc_${row##*:}" 10 ||
+        { fail "'${row%:*}' on a terminal did not end"; continue; }
+    [[ $(cat "$work/rc_${row##*:}") == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}' on a terminal: status $(cat "$work/rc_${row##*:}"), or a note file"
+    tmux -L "$socket" capture-pane -p -t "${row##*:}" > "$work/args.screen"
+    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/args.screen" > "$work/args.diff" ||
+        { fail "'${row%:*}' on a terminal: the screen differs"; cat "$work/args.diff"; }
 done
 # --- end of the command line
 

@@ -3,9 +3,11 @@
 # Debian's package as a user meets it: its control fields and files, each
 # with its mode and contents, as the package had them when CPack made it;
 # lintian; the program from an extracted tree; then installed into a
-# scratch root (never into the machine's own dpkg), its autopkgtest run
-# there as nobody, and purged. Usage: deb_test.sh DIST WORK (the release
-# and a scratch directory). Needs root (chroot).
+# scratch root (never into the machine's own dpkg), run there and purged;
+# its autopkgtest run by autopkgtest in a chroot testbed of its own, and
+# its Build-Depends shown complete by a build there. Usage: deb_test.sh
+# DIST WORK (the release and a scratch directory). Needs root (chroot)
+# and Debian's mirror (the testbed).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
@@ -112,32 +114,6 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
     [[ $(man -M "$sysroot/usr/share/man" -w 6 quibrax 2>&1) == "$manual" ]] || fail "installed: man finds no manual"
     MANWIDTH=80 man -M "$sysroot/usr/share/man" 6 quibrax 2>&1 | grep -q LIESMICH.QBX || fail "installed: the manual does not show"
 
-    # The autopkgtests of debian/tests/control, each run as autopkgtest
-    # runs a test that needs no root: as a normal user, with a scratch
-    # folder of its own in AUTOPKGTEST_TMP. The testbed is this root, with
-    # busybox for the tests' shell and tools.
-    mkdir -p "$sysroot/bin" "$sysroot/tmp" "$sysroot/autopkgtest"
-    chmod 1777 "$sysroot/tmp"
-    cp /bin/busybox "$sysroot/bin/busybox"
-    chroot "$sysroot" /bin/busybox --install -s /bin
-    # C.UTF-8, which every Debian system has (libc-bin).
-    mkdir -p "$sysroot/usr/lib/locale" && cp -r /usr/lib/locale/C.utf8 "$sysroot/usr/lib/locale/"
-    cp -r "$src/debian/tests" "$sysroot/autopkgtest/tests"
-    [[ $(grep -c '^Tests:' "$src/debian/tests/control") == 1 ]] || fail "debian/tests/control: not one Tests field"
-    grep -q '^Restrictions:' "$src/debian/tests/control" && fail "debian/tests/control: restrictions this testbed does not know"
-    read -ra tests < <(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -d ,)
-    ((${#tests[@]})) || fail "debian/tests/control names no test"
-    for test in "${tests[@]}"; do
-        tmp=$sysroot/autopkgtest/tmp-$test
-        mkdir "$tmp" && chown 65534:65534 "$tmp"
-        env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/games AUTOPKGTEST_TMP="/autopkgtest/tmp-$test" \
-            "$(command -v chroot)" --userspec=65534:65534 "$sysroot" "/autopkgtest/tests/$test" \
-            > "$work/autopkgtest-$test.log" 2>&1; rc=$?
-        ((rc == 0)) || { cat "$work/autopkgtest-$test.log"; fail "autopkgtest $test: exit status $rc"; }
-        echo "autopkgtest $test: $(tail -1 "$work/autopkgtest-$test.log")"
-    done
-    rm -rf "${sysroot:?}/autopkgtest" "${sysroot:?}/bin" "${sysroot:?}/tmp" "${sysroot:?}/usr/lib/locale"
-
     "${dpkg[@]}" --purge quibrax > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "purge failed"; }
     [[ ! -e $sysroot/usr/games/quibrax && ! -e $sysroot/usr/share/doc/quibrax && ! -e $manual ]] ||
         fail "purge left files behind"
@@ -145,4 +121,57 @@ if "${dpkg[@]}" -i "$deb" > "$work/dpkg.log" 2>&1; then
 else
     cat "$work/dpkg.log"; fail "dpkg -i failed"
 fi
+
+# The autopkgtests of debian/tests/control, run by autopkgtest itself as
+# the archive runs them: the package installed by apt into a testbed of
+# its own, a chroot of this Debian release made by mmdebstrap (apt-utils
+# for autopkgtest's local archive, dpkg-dev to unpack the source package
+# it makes of the release's tree), each test as a normal user.
+testbed=$work/testbed
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+if mmdebstrap --quiet --variant=apt --include=apt-utils,dpkg-dev "$codename" "$testbed" > "$work/mmdebstrap.log" 2>&1; then
+    autopkgtest --no-built-binaries --user=nobody --output-dir="$work/autopkgtest" "$deb" "$src/" -- \
+        chroot "$testbed" > "$work/autopkgtest.log" 2>&1; rc=$?
+    ((rc == 0)) || { tail -30 "$work/autopkgtest.log"; fail "autopkgtest: exit status $rc"; }
+    read -ra tests < <(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr -d ,)
+    ((${#tests[@]})) || fail "debian/tests/control names no test"
+    for test in "${tests[@]}"; do
+        grep -qE "^$test +PASS\b" "$work/autopkgtest/summary" || fail "autopkgtest $test did not pass"
+        echo "autopkgtest $test: $(tail -1 "$work/autopkgtest/$test-stdout")"
+    done
+    # apt installed it in the testbed alone: the machine's own dpkg knows
+    # nothing of it.
+    dpkg-query -W quibrax > /dev/null 2>&1 && fail "the machine's own dpkg knows the package"
+
+    # Build-Depends are complete: in the same testbed, which held only
+    # apt, build-essential and what debian/control asks for are enough to
+    # build the release's sources as nobody, the unit tests passing, into a
+    # package of the release's files and modes (its bytes follow the
+    # mirror's compiler and C library, not this machine's).
+    mkdir "$testbed/build" && cp -r "$src" "$testbed/build/" && chown -R 65534:65534 "$testbed/build"
+    if chroot "$testbed" sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            build-essential && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q /build/$name/" \
+            > "$work/build-dep.log" 2>&1; then
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare --mount --propagation private sh -c 'mount -t proc proc "$1/proc" &&
+            exec chroot --userspec=65534:65534 "$1" env -i HOME=/build PATH=/usr/bin:/bin LANG=C.UTF-8 \
+                DEB_BUILD_OPTIONS=parallel=4 sh -c "cd /build/$2 && dpkg-buildpackage -us -uc"' sh "$testbed" "$name" \
+            > "$work/clean-build.log" 2>&1; rc=$?
+        built=$testbed/build/quibrax_${version}_amd64.deb
+        if ((rc == 0)) && [[ -f $built ]]; then
+            grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$work/clean-build.log" ||
+                fail "built in the testbed: dh_auto_test ran no unit tests"
+            [[ $(dpkg-deb -c "$built" | awk '{print $1, $2, $6}') == "$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')" ]] ||
+                fail "built in the testbed: other files than the release's .deb"
+            echo "built in a testbed of apt, build-essential and Build-Depends: $(grep -cE '^Setting up ' "$work/build-dep.log") packages installed, $(grep -oE 'tests passed.*' "$work/clean-build.log")"
+        else
+            tail -30 "$work/clean-build.log"; fail "dpkg-buildpackage in the testbed"
+        fi
+    else
+        tail -30 "$work/build-dep.log"; fail "no build dependencies in the testbed"
+    fi
+else
+    cat "$work/mmdebstrap.log"; fail "no testbed for autopkgtest (mmdebstrap $codename)"
+fi
+rm -rf "$testbed"
 finish

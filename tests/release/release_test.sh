@@ -3,12 +3,14 @@
 # different paths and times: the same SHA256SUMS. Then each artefact is
 # run: the source release built and tested as nobody without git, the
 # Linux binaries in empty chroots (aarch64 through qemu), the Debian
-# package extracted, checked by lintian, installed into a scratch root,
-# its autopkgtest run there and purged, the floppy image in DOSBox, the
+# package extracted, checked by lintian, installed into a scratch root
+# and purged, its autopkgtest run in a testbed of its own, the floppy image in DOSBox, the
 # zips' programs under Wine, the RPM and the FreeDOS package, the page's zip served and
 # its single file from file:// in Chromium and Firefox, the x86_64 program
 # on the Linux text console in QEMU. Every listed file is empty, so no run
-# waits but the console's. Needs root (chroot).
+# waits but the console's. Arch's packages are built by makepkg and installed by
+# pacman into a scratch root; the container image is run by podman in
+# tmux. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
@@ -18,11 +20,16 @@ source "$root/tests/lib.sh"
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }
 
-# Beside the other parts of scripts/test.sh, the builds hold its lock on
-# descriptor QUIBRAX_HEAVY_FD until they are done, and the timed run on the
-# console waits in QUIBRAX_TIMED until the load allows.
-timed=()
-[[ -n ${QUIBRAX_TIMED:-} ]] && timed=("$QUIBRAX_TIMED")
+# The builds (the releases, then the package checks that build) hold the
+# heavy lock on descriptor QUIBRAX_HEAVY_FD until they are done, and the
+# timed run on the console waits in QUIBRAX_TIMED until none holds it: the
+# lock of scripts/test.sh beside its other parts, or one of this test's own.
+if [[ -z ${QUIBRAX_HEAVY_FD:-} ]]; then
+    export QUIBRAX_HEAVY_LOCK=$work/heavy.lock QUIBRAX_TIMED=$root/scripts/timed.sh
+    : > "$QUIBRAX_HEAVY_LOCK"
+    exec {QUIBRAX_HEAVY_FD}<"$QUIBRAX_HEAVY_LOCK"
+    flock -s "$QUIBRAX_HEAVY_FD"
+fi
 
 # Two clones, two paths, two times: side by side, the second begun later.
 git clone -q "$root" "$work/first"
@@ -34,13 +41,27 @@ sleep 2
     { cat "$work/second.log"; fail "second release"; }
 wait "$first" || { cat "$work/first.log"; fail "first release"; }
 echo "two releases in $(($(date +%s) - start)) s"
-[[ -z ${QUIBRAX_HEAVY_FD:-} ]] || flock -u "$QUIBRAX_HEAVY_FD"
 dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 12 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 12"
+[[ $(wc -l < "$dist/SHA256SUMS") == 17 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 17"
 ls -l "$dist"
+
+# --- The source release built as nobody (Debian's source package too),
+# the Debian package, the RPM package, the FreeDOS package, Arch's packages
+# built, installed and run, and the container image run by podman, each by a
+# script of its own: side by side, and beside the checks below, each with
+# its log. Some build: the heavy lock is let go when the last is done.
+packages=(source_test deb_test rpm_test freedos_test arch_test oci_test)
+# --- end of the packages
+(
+    for check in "${packages[@]}"; do
+        (bash "$root/tests/release/$check.sh" "$dist" "$work" > "$work/$check.log" 2>&1; echo $? > "$work/$check.rc") &
+    done
+    wait
+    flock -u "$QUIBRAX_HEAVY_FD"
+) & packaged=$!
 
 # Makes directory $1 holding two empty files.
 victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
@@ -66,12 +87,13 @@ for arch in x86_64 aarch64; do
     rm "$jail/LIESMICH.QBX"
     env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
+    [[ $(env -i "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax --version) == "$version_line" ]] || fail "$arch: --version"
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
 # QEMU, beside the checks below; its screenshot goes to build/, or to
 # QUIBRAX_SCREENSHOTS.
-"${timed[@]}" bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
+"$QUIBRAX_TIMED" bash "$root/tests/release/linux_console_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
     "${QUIBRAX_SCREENSHOTS:-$root/build}/linux-console.png" > "$work/console.log" 2>&1 & console=$!
 
 # The page: the zip unpacked and served, with the page's own tests on what
@@ -120,15 +142,11 @@ for f in README.txt LICENSE.txt; do cmp -s "$work/win-x86_64/$f" "$work/win-i686
 # Every text file of the zips in CR LF, for Notepad.
 for f in "$work"/win-*/*.txt; do grep -qv $'\r$' "$f" && fail "${f#"$work"/}: not every line ends in CR LF"; done
 
-# --- The source release built as nobody (Debian's source package too),
-# the Debian package, the RPM package and the FreeDOS package, each by a
-# script of its own.
-for check in source_test deb_test rpm_test freedos_test; do
-    bash "$root/tests/release/$check.sh" "$dist" "$work" | sed "s/^/$check: /"
-    ((PIPESTATUS[0] == 0)) || fail "$check"
+wait "$packaged"
+for check in "${packages[@]}"; do
+    sed "s/^/$check: /" "$work/$check.log"
+    [[ $(cat "$work/$check.rc") == 0 ]] || fail "$check"
 done
-# --- end of the packages
-
 wait "$console" || fail "the Linux text console"
 sed 's/^/linux_console_test: /' "$work/console.log"
 

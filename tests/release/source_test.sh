@@ -33,7 +33,8 @@ scratch=$(mktemp -d /tmp/quibrax_source_XXXXXX)
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$scratch"' EXIT
 chown nobody: "$scratch"
 as_nobody() { runuser -u nobody -- env -i HOME="$scratch" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
-# Read by root, unpacked by nobody, who may not enter the release test's folder.
+# The tarball handed over on standard input: nobody may not enter where
+# the release lies.
 as_nobody tar -C "$scratch" -xzf - < "$tarball"
 src=$scratch/$name
 [[ ! -e $src/.git ]] || fail "the tarball holds .git"

@@ -6,13 +6,15 @@
 // a path typed after Ctrl+L and Enter cancels it), the browser's question,
 // the second button where Firefox needs one, the key after the end. The
 // browsers are only watched (DevTools, WebDriver BiDi), never steered.
-// One driver plays it; a table says what differs from browser to browser.
+// One driver plays it; a table says what differs from browser to browser,
+// another what stands under the note's name (in Chromium, which writes
+// into the folder: a FIFO, a socket, a device, each to be left alone).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
-         writeFileSync } from "node:fs";
+import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
+         statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -118,16 +120,30 @@ function startAsUser(program, args, home, log) {
   return child;
 }
 
-// A home and in it the folder to "compress": two small files and a large
-// old note, so that the run takes about two seconds (each share about 9 ms).
-function makeHome(name) {
+// What stands in the folder under the note's name, and the size of its
+// two other files. An old note of 3 MB, cut, makes the run take about two
+// seconds (each share about 9 ms); beside the others, the files are empty
+// and the run takes no time. The browser lists a FIFO, a socket and a
+// device as empty files: writing the note would put a file in their place.
+const NOTES = [
+  { what: "an old note", size: 1000, make: (path) => writeFileSync(path, Buffer.alloc(3_000_000, 0x41)) },
+  { what: "a FIFO", size: 0, make: (path) => execFileSync("mkfifo", [path]), is: "isFIFO" },
+  { what: "a socket", size: 0, is: "isSocket",
+    make: (path) => execFileSync("python3", ["-c", "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])",
+                                             path]) },
+  // Made by root only; the numbers of /dev/null.
+  { what: "a device", size: 0, make: (path) => execFileSync("mknod", [path, "c", "1", "3"]), is: "isCharacterDevice",
+    skip: !root && "devices are made by root only" },
+];
+
+// A home and in it the folder to "compress": two files and the note's name.
+function makeHome(name, note) {
   const home = owned(mkdtempSync(join(work, `${name}-`)));
   chmodSync(home, 0o755);
   const folder = ownedDirectory(join(home, "Daten"));
-  for (const [file, size] of [["ANGEBOT.XLS", 1000], ["notizen.txt", 1000], ["LIESMICH.QBX", 3_000_000]]) {
-    writeFileSync(join(folder, file), Buffer.alloc(size, 0x41));
-    owned(join(folder, file));
-  }
+  for (const file of ["ANGEBOT.XLS", "notizen.txt"]) writeFileSync(join(folder, file), Buffer.alloc(note.size, 0x41));
+  note.make(join(folder, "LIESMICH.QBX"));
+  for (const file of readdirSync(folder)) owned(join(folder, file));
   return { home, folder };
 }
 
@@ -272,6 +288,7 @@ const BROWSERS = [
     },
     // The folder's answer is the gesture that full screen needs.
     ways: ["at once"],
+    specialNotes: true,
     // The old note, cut, holds one copy per listed file, in the real folder.
     async note({ folder }) {
       const note = join(folder, "LIESMICH.QBX");
@@ -320,11 +337,12 @@ const BROWSERS = [
   },
 ];
 
-// The prank, played in browser `b` as a user plays it.
-async function playIn(b) {
+// The prank, played in browser `b` as a user plays it, with `note` under
+// the note's name.
+async function playIn(b, note) {
   const key = b.name.split(" ")[0].toLowerCase();
-  const { home, folder } = makeHome(key);
-  const profile = ownedDirectory(join(work, `${key}-profile`));
+  const { home, folder } = makeHome(key, note);
+  const profile = owned(mkdtempSync(join(work, `${key}-profile-`)));
   const browser = await b.start({ home, profile, log: [] });
   try {
     const page = await pageOf(browser);
@@ -340,7 +358,13 @@ async function playIn(b) {
     const lines = await theEnd(page);
     assert.deepEqual([...listedNames(lines)].sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
     assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
-    await b.note({ home, folder });
+    if (note.is) {
+      // Left as it was, and nothing of the browser's beside it.
+      assert.equal(lstatSync(join(folder, "LIESMICH.QBX"))[note.is](), true, `${note.what} replaced`);
+      assert.deepEqual(readdirSync(folder).sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
+    } else {
+      await b.note({ home, folder });
+    }
     assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
   } finally {
     await browser.close().catch(() => {});
@@ -348,5 +372,12 @@ async function playIn(b) {
 }
 
 describe("headful, as a prankster plays it", { skip }, () => {
-  for (const b of BROWSERS) test(`${b.name}: ${b.what}`, () => playIn(b));
+  for (const b of BROWSERS) {
+    test(`${b.name}: ${b.what}`, () => playIn(b, NOTES[0]));
+    // Only where the note is written into the folder.
+    for (const note of b.specialNotes ? NOTES.slice(1) : []) {
+      test(`${b.name}: ${note.what} named LIESMICH.QBX left as it is, the run without a note`, { skip: note.skip },
+           () => playIn(b, note));
+    }
+  }
 });

@@ -6,7 +6,8 @@
 // folder's files selected, then Open), "Komprimieren" where the answer may
 // not go full screen, the key after the end. The browser is not under
 // WebDriver (whose automation refuses the dialog); it is only watched,
-// through WebKit's remote inspector.
+// through WebKit's remote inspector (over ws, as Node before 22 has no
+// WebSocket of its own).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -15,6 +16,7 @@ import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, statS
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import WebSocket from "ws";
 import { CLOSING, NOTE, serve, waitForFile } from "./harness.js";
 import { MINIBROWSER, startXvfb } from "./webkit.js";
 
@@ -34,7 +36,6 @@ const root = process.getuid() === 0;
 const missing = ["Xvfb", "xauth", "xdotool", "xprop", "openbox", ...(root ? ["runuser", "useradd"] : [])]
   .filter((p) => !onPath(p));
 if (!existsSync(MINIBROWSER)) missing.push("MiniBrowser");
-if (typeof WebSocket === "undefined") missing.push("WebSocket (node --experimental-websocket)");
 const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing ` +
                               "(Debian: xvfb xauth xdotool x11-utils openbox webkit2gtk-driver)" : false;
 // Run as a script (as CTest does), a skip is told by its exit status.

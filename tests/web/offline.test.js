@@ -46,7 +46,7 @@ test("the first visit: every file kept under the version's and digest's name, ol
       .map((r) => new URL(r.url).pathname.slice(1)),
   }));
   // Beside the site's own cache, the worker's record of which cache serves the page.
-  const digest = readFileSync(join(site, "sw.js"), "utf8").match(/const SITE = "([0-9a-f]{64})"/)[1];
+  const digest = readFileSync(join(site, "sw.js"), "utf8").match(/^\/\/ site ([0-9a-f]{64})$/m)[1];
   assert.deepEqual(kept.names, ["andere-seite", `quibrax-${version}-${digest}`, "quibrax-pages"]);
   assert.deepEqual(kept.urls.sort(), ["", ...siteFiles()].sort());
 });

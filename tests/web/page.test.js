@@ -94,15 +94,54 @@ test("a folder without ordinary files: the banner only, no note, status 255", as
   assert.equal((await folderState(page, "none")).entries.some((e) => e.name === "LIESMICH.QBX"), false);
 });
 
-test("a directory named LIESMICH.QBX is left as it is and the run goes on", async () => {
-  await freshPage();
-  await fillFolder(page, "notedir", [{ name: "LIESMICH.QBX", directory: true }, { name: "A.TXT" }]);
-  const { status } = await startRun(page, "notedir");
-  assert.equal(status, 78);
-  const state = await folderState(page, "notedir");
-  assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"), { name: "LIESMICH.QBX", kind: "directory" });
-  assert.equal((await screenText(page))[22], CLOSING);
-});
+// What the page cannot take for an ordinary note: a directory, and an
+// empty file, which the browser lists as it lists a FIFO, a socket or a
+// device.
+for (const [what, entry, note] of [["a directory", { directory: true }, null], ["an empty file", {}, ""]]) {
+  test(`${what} named LIESMICH.QBX is left as it is and the run goes on`, async () => {
+    await freshPage();
+    await fillFolder(page, "notedir", [{ name: "LIESMICH.QBX", ...entry }, { name: "A.TXT" }]);
+    const { status } = await startRun(page, "notedir");
+    assert.equal(status, 78);
+    const state = await folderState(page, "notedir");
+    assert.deepEqual(state.entries.find((e) => e.name === "LIESMICH.QBX"),
+                     { name: "LIESMICH.QBX", kind: entry.directory ? "directory" : "file" });
+    assert.equal(state.note, note);
+    assert.equal((await screenText(page))[22], CLOSING);
+  });
+}
+
+// An old note whose contents do not come as listed (a stalled network or
+// FUSE file, a read error, a file shorter than its size): the browser's
+// file of it stood in for, in the survey, the passes and the page's check
+// alike. It is left as it is, and the run goes on without a note.
+const UNREADABLE = [
+  ["its read hangs", "new ReadableStream({})"],
+  ["its read fails", "new ReadableStream({ pull: (c) => c.error(new DOMException('EIO', 'NotReadableError')) })"],
+  ["it is shorter than listed", "new Blob([old]).stream()", 1],
+];
+for (const [what, stream, extra = 0] of UNREADABLE) {
+  test(`an old note left as it is where ${what}`, { timeout: 30_000 }, async () => {
+    await freshPage();
+    await fillFolder(page, "unread", [{ name: "LIESMICH.QBX", size: 3 }, { name: "A.TXT" }]);
+    await page.evaluate((stream, extra) => {
+      // The survey finds it empty, so that the run takes no time.
+      const getFile = FileSystemFileHandle.prototype.getFile;
+      let asked = 0;
+      FileSystemFileHandle.prototype.getFile = async function () {
+        const old = await getFile.call(this);
+        if (this.name !== "LIESMICH.QBX") return old;
+        return { name: old.name, size: asked++ === 0 ? 0 : old.size + extra, stream: () => eval(stream),
+                 text: () => old.text() };
+      };
+    }, stream, extra);
+    const { status } = await startRun(page, "unread");
+    assert.equal(status, 78);
+    const state = await folderState(page, "unread");
+    assert.equal(state.note, "\0\0\0");
+    assert.deepEqual(await screenText(page), expectedScreen(listed(state)));
+  });
+}
 
 test("hostile names show as text, shortened to 18 columns, never as markup", async () => {
   await freshPage();

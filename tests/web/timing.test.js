@@ -69,7 +69,7 @@ function countSaves() {
   }, ms);
 }
 
-// An old, empty note file between the folder's files, and the one byte of
+// An old note file of one byte between the folder's files, and the one byte of
 // the folder in the file listed last. The note is listed with the copies
 // written before it, all still unsaved, so it takes the hour; at each of its
 // sleeps those and its own are on disk. Counted as the note's saved size
@@ -81,6 +81,7 @@ test("the note is saved before each sleep and at the end, and listed with every 
   await page.goto(server.url);
   await page.waitForFunction(() => window.quibrax);
   const entries = ["A.TXT", "B.TXT", "LIESMICH.QBX", "M.TXT", "N.TXT"].map((name) => ({ name }));
+  entries[2].size = 1;
   await fillFolder(page, "saves", entries);
   const names = (await folderState(page, "saves")).entries.map((e) => e.name);
   const note = names.indexOf("LIESMICH.QBX");

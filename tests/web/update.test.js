@@ -2,7 +2,9 @@
 // visited, then site B served, whose module has an import A's scripts do
 // not give and whose start screen and closing line differ. A page opened then
 // runs A whole or B whole, never A's scripts with B's module, and its run
-// works; the next visit runs B; and once no page uses A, A's cache goes.
+// works, the worker stopped between the requests as the browser stops an
+// idle one, and even with A's cache taken away under A's page; the next
+// visit runs B; and once no page uses A, A's cache goes.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -44,14 +46,14 @@ function makeSiteB(dir) {
   for (const name of readdirSync(dir).filter((n) => n.endsWith(".js") && n !== "sw.js")) {
     const path = join(dir, name);
     const text = readFileSync(path, "utf8");
-    const changed = text.replace(/(note_close:\s*\(\)\s*=>\s*folder\.noteSave\(\),)/, "$1 neu: (x) => x,");
+    const changed = text.replace(/note_close:\s*\(\)\s*=>\s*\w+\.noteSave\(\)/, "$&,neu:(x)=>x");
     if (changed !== text) ++given;
     writeFileSync(path, changed);
   }
   assert.equal(given, 1, "the scripts' services not found");
   const worker = join(dir, "sw.js");
   const text = readFileSync(worker, "utf8");
-  const digestA = text.match(/const SITE = "([0-9a-f]{64})"/)[1];
+  const digestA = text.match(/^\/\/ site ([0-9a-f]{64})$/m)[1];
   const digestB = createHash("sha256").update(`${digestA} B`).digest("hex");
   writeFileSync(worker, text.replaceAll(digestA, digestB));
   return { digestA, digestB };
@@ -93,15 +95,35 @@ async function runOf(page, folder) {
 
 // Until the worker of the given digest is the active one and holds its cache.
 async function workerOf(page, digest) {
-  await page.evaluate(async (digest) => {
+  const names = await page.evaluate(async (digest) => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update().catch(() => {});
-    for (;;) {
+    for (let i = 0; ; ++i) {
       const names = await caches.keys();
-      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return;
+      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return null;
+      if (i === 200) return names;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }, digest);
+  assert.equal(names, null, `no cache of ${digest}`);
+}
+
+// The worker stopped, as the browser stops an idle one, until none runs:
+// what it knows of the pages must outlive it. The next request starts it.
+async function stopWorker(page) {
+  const session = await page.createCDPSession();
+  const running = new Map();
+  session.on("ServiceWorker.workerVersionUpdated", ({ versions }) => {
+    for (const v of versions) running.set(v.versionId, v.runningStatus);
+  });
+  await session.send("ServiceWorker.enable");
+  await session.send("ServiceWorker.stopAllWorkers");
+  // The versions are told by event, after the call.
+  for (let i = 0; i < 100 && (running.size === 0 || [...running.values()].some((s) => s !== "stopped")); ++i)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  const left = [...running.values()].filter((s) => s !== "stopped");
+  await session.detach();
+  assert.ok(running.size > 0 && left.length === 0, `the worker still runs: ${left.join(" ")}`);
 }
 
 test("a page opened as the site is updated runs one site whole, and the next visit runs B", async () => {
@@ -117,14 +139,21 @@ test("a page opened as the site is updated runs one site whole, and the next vis
   const start = await startOf(opened);
   // B's worker takes over while the page is open, before its run.
   await workerOf(opened, digests.digestB);
+  await stopWorker(opened);
   const run = await runOf(opened, "offen");
   assert.deepEqual({ ...run, start }, { status: 78, closing: start, screenRight: true, errors: [], start });
 
-  // The first visit's page, served before B was there, is A's to its end.
+  // The first visit's page, served before B was there, is A's to its end,
+  // even with A's cache taken away under it (the site's storage cleared).
+  await first.evaluate(async (digestA) => {
+    for (const name of await caches.keys()) if (name.endsWith(digestA)) await caches.delete(name);
+  }, digests.digestA);
+  await stopWorker(first);
   const old = await runOf(first, "erste");
   assert.deepEqual(old, { status: 78, closing: "A", screenRight: true, errors: [] });
 
   const next = await browser.browser.newPage();
+  await stopWorker(first);
   await next.goto(server.url);
   await next.waitForFunction(() => window.quibrax);
   assert.equal(await startOf(next), "B");

@@ -8,9 +8,10 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { displayHolder } from "./harness.js";
 
-export const MINIBROWSER = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// Debian's, in the machine's multiarch directory.
+const MULTIARCH = process.arch === "arm64" ? "aarch64-linux-gnu" : "x86_64-linux-gnu";
+export const MINIBROWSER = process.env.MINIBROWSER || `/usr/lib/${MULTIARCH}/webkit2gtk-4.1/MiniBrowser`;
 export const WEBDRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -31,34 +32,38 @@ export function webkitMissing() {
   return missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth webkit2gtk-driver)` : false;
 }
 
-// A display of our own, WIDTH x HEIGHT: the first free number from `from`,
-// with a cookie in `dir`. Gives { display, xauthority, env, close }.
-export async function startXvfb(dir, { width = 1280, height = 1024, from = 140 } = {}) {
+// A display of our own, WIDTH x HEIGHT, with a cookie in `dir`: Xvfb picks
+// a free number itself (-displayfd), so tests started together never take
+// the same one. Gives { display, xauthority, env, close }.
+export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   const xauthority = join(dir, "Xauthority");
-  for (let n = from; n < from + 60; ++n) {
-    if (displayHolder(n) !== null) continue;
-    writeFileSync(xauthority, "");
-    execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
-    const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
-                                 "-auth", xauthority], { stdio: "ignore", detached: true });
-    let exited = false;
-    child.on("exit", () => { exited = true; });
-    const display = `:${n}`;
-    // Up once the lock is its own and its socket is there; a number another
-    // server took meanwhile makes ours exit.
-    const up = () => displayHolder(n) === child.pid && existsSync(`/tmp/.X11-unix/X${n}`);
-    for (let i = 0; i < 50 && !exited && !up(); ++i) await sleep(100);
-    await sleep(200);
-    if (!exited && up()) {
-      return {
-        display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority },
-        // Ended so, it takes its lock and socket along.
-        close: () => { try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone */ } },
-      };
-    }
-    if (!exited) child.kill("SIGTERM");
+  const cookie = randomBytes(16).toString("hex");
+  // The server takes every cookie of its file, whatever display an entry
+  // names; clients look for their display's, added once it is known.
+  writeFileSync(xauthority, "");
+  execFileSync("xauth", ["-q", "-f", xauthority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie]);
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
+                               "-auth", xauthority], { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
+  const said = [];
+  child.stderr.on("data", (chunk) => said.push(chunk.toString()));
+  // Ended by SIGTERM, the server takes its lock file and socket away.
+  const close = () => { try { process.kill(child.pid, "SIGTERM"); } catch { /* gone */ } };
+  const number = await new Promise((resolve) => {
+    let text = "";
+    const timer = setTimeout(() => resolve(null), 10_000);
+    child.stdio[3].on("data", (chunk) => {
+      text += chunk.toString();
+      if (text.includes("\n")) { clearTimeout(timer); resolve(text.trim()); }
+    });
+    child.on("exit", () => { clearTimeout(timer); resolve(null); });
+  });
+  if (!/^\d+$/.test(number ?? "")) {
+    close();
+    throw new Error(`no display could be started: ${said.join("").slice(-2000)}`);
   }
-  throw new Error("no display could be started");
+  const display = `:${number}`;
+  execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
 }
 
 async function freePort() {

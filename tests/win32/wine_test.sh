@@ -98,6 +98,20 @@ for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
 printf '%s\n' "${seen[@]}" > "$work/SCREEN.txt"
 check_screen SCREEN "$work/SCREEN.txt" 25 ü "${order[@]}"
 
+# Names of 19 columns and more on the console: cut to 18, so column 19
+# stays blank before the counter at column 20. A.TXT comes first in any
+# order, so each long name has its counter on its line.
+mkdir -p "$work/LONG" && : > "$work/LONG/A.TXT"
+declare -A long_shown=(["exactly_19_columns_"]="exactly_19_column~" ["Urlaubsfotos_2024.zip"]="Urlaubsfotos_~.zip")
+for name in "${!long_shown[@]}"; do : > "$work/LONG/$name"; done
+run_in_tmux long 25 "$work/LONG.rc" "cd '$work/LONG' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../LONG.rc" 60 ||
+    fail "LONG: the run did not end"
+mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t long)
+for name in "${!long_shown[@]}"; do
+    printf '%s\n' "${seen[@]}" | grep -qxF "${long_shown[$name]} 119 %" ||
+        { fail "LONG: no line '${long_shown[$name]} 119 %' for $name"; printf '%s\n' "${seen[@]}"; }
+done
+
 # --- The command line: --version, --help and /? answer and end at once in
 # ARGS, no note made; other arguments are the prank's, each in a directory
 # of its own.
@@ -116,6 +130,19 @@ for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LO
     cmp -s <(printf '%s\r\n' "${expected[@]}") "$work/$name.out" || fail "$name: prints '$(cat "$work/$name.out")'"
 done
 [[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer made a note file"
+# On a console the same lines, from the top of the screen, and nothing
+# else on it.
+for row in "VERSION --version" "HELP --help" "SLASH /?"; do
+    read -r name words <<< "$row"
+    case $name in VERSION) expected=("$version_line") ;; *) expected=("${usage_lines[@]}") ;; esac
+    run_in_tmux "c$name" 25 "$work/c$name.rc" "cd '$work/ARGS' && LANG=C.UTF-8 wine '$exe' '$words'; echo \$? > ../c$name.rc" 60 ||
+        { fail "$name on a console did not end"; continue; }
+    [[ $(cat "$work/c$name.rc") == 0 ]] || fail "$name on a console: exit status $(cat "$work/c$name.rc"), not 0"
+    tmux -L "$socket" capture-pane -p -t "c$name" > "$work/c$name.screen"
+    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/c$name.screen" > "$work/c$name.diff" ||
+        { fail "$name on a console: the screen differs"; cat "$work/c$name.diff"; }
+done
+[[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer on a console made a note file"
 # --- end of the command line
 
 finish
