@@ -228,22 +228,3 @@ export async function folderState(page, name) {
     return { entries, note };
   }, name);
 }
-
-// The process that holds X display `n` by its lock file, or null where none
-// does: a server killed outright leaves its lock behind, and the next server
-// on that number takes it over. -1 for a lock that cannot be read.
-export function displayHolder(n) {
-  let pid;
-  try {
-    pid = Number(readFileSync(`/tmp/.X${n}-lock`, "utf8").trim());
-  } catch {
-    return null;
-  }
-  if (!Number.isInteger(pid) || pid <= 0) return -1;
-  try {
-    process.kill(pid, 0);
-  } catch (e) {
-    if (e.code === "ESRCH") return null;
-  }
-  return pid;
-}

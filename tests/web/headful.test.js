@@ -12,14 +12,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { randomBytes } from "node:crypto";
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
          statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
-import { displayHolder } from "./harness.js";
+import { startXvfb as startDisplay } from "./webkit.js";
 
 const USER = "quibraxtest";
 const WIDTH = 1280;
@@ -78,34 +77,13 @@ function xdotool(...args) {
   return execFileSync("xdotool", args, { env: xEnv() }).toString().trim();
 }
 
-// A display of our own: the first free number from 90, with a cookie.
+// A display of our own (the WebKit suites' way: Xvfb picks a free number),
+// its cookie readable by the test user.
 async function startXvfb() {
-  xauthority = join(work, "Xauthority");
-  for (let n = 90; n < 140; ++n) {
-    if (displayHolder(n) !== null) continue;
-    writeFileSync(xauthority, "");
-    execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
-    owned(xauthority);
-    const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${WIDTH}x${HEIGHT}x24`, "-nolisten", "tcp",
-                                 "-auth", xauthority], { stdio: "ignore", detached: true });
-    let exited = false;
-    child.on("exit", () => { exited = true; });
-    display = `:${n}`;
-    const answers = () => {
-      try {
-        execFileSync("xdotool", ["getdisplaygeometry"], { env: xEnv(), stdio: "ignore" });
-        return "up";
-      } catch {
-        return exited ? "gone" : null;
-      }
-    };
-    if (await until(answers, 5000) === "up") {
-      xvfb = child;
-      return;
-    }
-    if (!exited) child.kill();
-  }
-  throw new Error("no display could be started");
+  const x = await startDisplay(work, { width: WIDTH, height: HEIGHT });
+  ({ display, xauthority } = x);
+  owned(xauthority);
+  xvfb = x;
 }
 
 // Starts `program` as the test user on our display, in its own process
@@ -264,8 +242,7 @@ after(() => {
       // already gone
     }
   }
-  // Ended so, the display takes its lock and socket along.
-  xvfb?.kill("SIGTERM");
+  xvfb?.close();
   server?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
