@@ -12,14 +12,15 @@ import { createHash } from "node:crypto";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
+import { chromium, CLOSING, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
 
 const START_A = "Fraktalbasiertes Archivierungssystem";
 const START_B = "Fraktalbasiertes Archivierungssystem, neu";
-// The module's closing line, which stays on the screen; as long, so that
-// the module's data keeps its layout.
-const CLOSING_A = "FEHLER! Bitte lesen Sie";
+// The module's closing line, which stays on the screen, up to its first
+// letter beyond ASCII; B's as long, so that the module's data keeps its layout.
+const CLOSING_A = CLOSING.slice(0, CLOSING.indexOf(" für"));
 const CLOSING_B = "FEHLER? Bitte lies doch";
+assert.equal(CLOSING_B.length, CLOSING_A.length);
 
 // Site B: A's files with the start screen and the closing line changed, an
 // import added to both modules and given by the scripts, and a digest of
