@@ -66,6 +66,10 @@ fi
 logs=$root/build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 
+# tmux starts a pane's command with $SHELL, else the login shell: the tests'
+# commands are sh, whatever shell the user logs in with (nologin, fish).
+export SHELL=/bin/sh
+
 # One Wine prefix for all Windows tests, made before they start in parallel
 # (a new one takes some seconds: made beside the builds).
 export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
