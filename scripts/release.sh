@@ -20,10 +20,14 @@ stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
+# The builds side by side, each with its log.
+declare -A builds
 for preset in release-linux-x86_64 release-linux-aarch64 release-rpm release-dos release-win32 \
               release-win32-i686 release-web; do
-    cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
-        { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
+    cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 & builds[$preset]=$!
+done
+for preset in "${!builds[@]}"; do
+    wait "${builds[$preset]}" || { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
 done
 
 # Every file that goes into an archive gets the time of the last commit.
