@@ -50,9 +50,12 @@ case_run() {
             batch+=('\BIN\TICKS.COM > \T0.TXT' '\BIN\QUIBRAX.COM > \TIMED.OUT' "${status[@]}"
                     '\BIN\TICKS.COM > \T1.TXT') ;;
         SCREEN*)
-            # SCREEN.COM saves the screen the run leaves.
-            if [[ $case_dir == SCREEN50 ]]; then batch+=('\BIN\LINES50.COM'); else batch+=('cls'); fi
-            batch+=('\BIN\QUIBRAX.COM' "${status[@]}" '\BIN\SCREEN.COM') ;;
+            # SCREEN.COM saves the screen the run leaves. On 25 lines the run
+            # is started as the README has it, by a batch file of @ECHO OFF,
+            # CLS and the program.
+            if [[ $case_dir == SCREEN50 ]]; then batch+=('\BIN\LINES50.COM' '\BIN\QUIBRAX.COM')
+            else batch+=('call \START.BAT'); fi
+            batch+=("${status[@]}" '\BIN\SCREEN.COM') ;;
         *)
             batch+=("\\BIN\\QUIBRAX.COM extra arguments > \\$case_dir.OUT" "${status[@]}") ;;
     esac
@@ -68,7 +71,9 @@ case_attributes() { mattrib -i "$img" "::$1" 2>/dev/null | sed 's/::.*//' | tr -
 run_cases
 batch+=('cd \BIN' 'TIMER.COM')
 write_bat "$work/run.bat" "${batch[@]}"
+write_bat "$work/start.bat" CLS '\BIN\QUIBRAX.COM'
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
+m mcopy -i "$img" "$work/start.bat" ::START.BAT
 
 # --- The command line: --version, --help and /? answer and end at once in
 # ARGS (no note); other arguments are the prank's, each in a directory of
