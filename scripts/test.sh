@@ -30,9 +30,9 @@ packages=(cmake g++ make git libgtest-dev python3 unicode-data tmux faketime str
           g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
           openbox webkit2gtk-driver
           qemu-system-x86 linux-image-amd64 busybox-static cpio
-          debhelper autopkgtest fakeroot
+          debhelper autopkgtest mmdebstrap
           makepkg pacman-package-manager libarchive-tools zstd
-          podman buildah umoci skopeo runc uidmap
+          buildah podman runc uidmap skopeo jq
           man-db libclang-rt-14-dev util-linux)
 # man-db: the release test asks man for the manual the package installs;
 # libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends;
@@ -40,8 +40,10 @@ packages=(cmake g++ make git libgtest-dev python3 unicode-data tmux faketime str
 # esbuild: the page's bundle; python3-pil: its icons and the screenshots;
 # x11-utils (xprop), openbox, webkit2gtk-driver: WebKit's headful run;
 # debhelper: Debian's source package (debian/), which the release builds;
-# makepkg and the rest of its line: Arch's packages; podman and the rest
-# of its line: the container image.
+# autopkgtest and mmdebstrap: its test in a testbed of this Debian release;
+# makepkg and the rest of its line: Arch's packages, built and installed
+# into a scratch root; buildah: the container image; podman (with runc, not
+# crun, and uidmap for nobody's run), skopeo and jq: the image run and read.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -64,19 +66,16 @@ fi
 logs=$root/build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 
+# tmux starts a pane's command with $SHELL, else the login shell: the tests'
+# commands are sh, whatever shell the user logs in with (nologin, fish).
+export SHELL=/bin/sh
+
 # One Wine prefix for all Windows tests, made before they start in parallel
 # (a new one takes some seconds: made beside the builds).
 export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
 (wine wineboot -i > "$logs/wineboot.log" 2>&1; : > "$logs/wineboot.done") &
 wine_ready() { while [[ ! -e $logs/wineboot.done ]]; do sleep 0.2; done; }
 
-# The browser suites use node --test's concurrency and WebSocket: 20 or later.
-node_major=$(node -p 'process.versions.node.split(".")[0]')
-if ((node_major < 20)); then
-    echo "Node.js $(node --version) is too old for the browser tests: they need 20 or later" \
-         "(Debian 13 has it; on Debian 12, NodeSource's nodejs)" >&2
-    exit 1
-fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 jobs=$(nproc)

@@ -113,12 +113,12 @@ run_in_tmux() {
     wait_for_file "$3" "$5"
 }
 
-# True once the screen of tmux session $1 has a line matching the extended
-# regular expression $2, polled for up to $3 seconds.
+# True once the screen of tmux session $1 shows text $2 (as it is, not a
+# pattern), polled for up to $3 seconds.
 wait_for_screen() {
     local i
     for ((i = 0; i < $3 * 10; i++)); do
-        tmux -L "$socket" capture-pane -p -t "$1" | grep -qE "$2" && return 0
+        tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
         sleep 0.1
     done
     return 1

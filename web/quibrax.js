@@ -34,6 +34,13 @@ async function load(file) {
   return WebAssembly.compile(await assetBytes(file));
 }
 
+// The module is fetched as the page loads, with its scripts: a run started
+// later, after the site was updated or its cache went, still gets the
+// module its scripts were made for. A failure here is tried again by the run.
+const earlyFile = hasJspi ? "quibrax.wasm" : "quibrax.async.wasm";
+const early = load(earlyFile);
+early.catch(() => {});
+
 // The two ways to run a module whose imports may hand back a promise (one
 // that hands back anything else goes on at once).
 function jspiEngine() {
@@ -94,7 +101,7 @@ function readable(name) {
 // `engine` "jspi", "asyncify" or the best there is; gives the exit status.
 export async function runQuibrax(folder, screen, engine) {
   const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
-  const module = await load(way.file);
+  const module = await (way.file === earlyFile ? early : Promise.reject()).catch(() => load(way.file));
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 

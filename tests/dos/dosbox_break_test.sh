@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Ctrl-C ends a run of QUIBRAX.COM mid-wait, pressed for real: DOSBox in a
-# window on a display of its own (Xvfb), typed at by xdotool, on a host
-# directory mounted as drive C:. The run ends within a second, the note
-# holds the copies written so far, and DOS's prompt is back: the command
+# Ctrl-C and Ctrl-Break end a run of QUIBRAX.COM mid-wait, pressed for
+# real: DOSBox in a window on a display of its own (Xvfb), typed at by
+# xdotool, on a host directory mounted as drive C:. DOSBox's BIOS drops
+# Ctrl+Pause, so BREAKIN.COM, resident, makes Alt+B do what a PC's BIOS
+# does at Ctrl-Break. Each time the run ends within a second, with exit
+# status 0 as DOS gives it; the note holds the copies written so far and
+# nothing else in the directory changed; DOS's prompt is back: the command
 # typed next runs, and the screen shows "^C" after the name and the prompt
-# below it. A key that is not Ctrl-C ends nothing and is not lost: typed
-# mid-wait, the command runs once the run is over. 77 where the machine
-# cannot run it.
+# below it. A key that is neither ends nothing and is not lost: typed
+# mid-wait, the command runs once the run is over. The Ctrl-Break run is
+# started as a prankster would, by a batch file of @ECHO OFF, CLS and the
+# program typed at the prompt: the banner's first lines stand at the top,
+# nothing typed above them. 77 where the machine cannot run it.
 set -u
 bin=$(realpath "$1")
 for tool in Xvfb xdotool; do
@@ -23,42 +28,68 @@ cleanup() {
 trap cleanup EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+# shellcheck source=SCRIPTDIR/dosbox.sh
+source "$(dirname "$0")/dosbox.sh"
 
-mkdir -p "$work/c/LONG" "$work/c/SHORT" || exit 1
-cp "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$work/c" || exit 1
-# DOSBox lists a host directory sorted. LONG: two empty files, then one
-# that takes the whole hour. SHORT: an old note of 1,000,000 bytes, cut at
-# the start, leaves 120 steps of 90 ms to the file after it.
-: > "$work/c/LONG/A.TXT"
-: > "$work/c/LONG/B.TXT"
-head -c 5000 /dev/zero > "$work/c/LONG/C.DAT"
-head -c 3000 /dev/zero > "$work/c/SHORT/A.DAT"
-head -c 1000000 /dev/zero > "$work/c/SHORT/LIESMICH.QBX"
-
-# A display of its own: Xvfb picks a free number.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-read -r -t 10 -u "$fd" number || { cat "$work/xvfb.log"; fail "Xvfb did not start"; finish; }
-export DISPLAY=:$number
+# The keys that end a run: directory, xdotool's name of the key, what it
+# is, the command typed to start the run.
+enders=('CTRLC ctrl+c Ctrl-C \QUIBRAX.COM' 'BREAK alt+b Ctrl-Break \START')
+c=$work/c
+mkdir -p "$c/SHORT" || exit 1
+cp "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/BREAKIN.COM" "$c" || exit 1
+# DOSBox lists a host directory sorted. CTRLC: two empty files, then one
+# that takes the whole hour; BREAK: that one alone. SHORT: an old note of
+# 1,000,000 bytes, cut at the start, leaves 120 steps of 90 ms to the file
+# after it. \NAME.BAT records the exit status of the run before it in
+# \NAME.RC; \START.BAT starts the program as the README has it.
+for row in "${enders[@]}" "SHORT"; do
+    read -r dir _ <<< "$row"
+    mkdir -p "$c/$dir"
+    mapfile -t status < <(record_status "\\$dir.RC" R)
+    write_bat "$c/$dir.BAT" "${status[@]}"
+done
+: > "$c/CTRLC/A.TXT"
+: > "$c/CTRLC/B.TXT"
+for row in "${enders[@]}"; do read -r dir _ <<< "$row"; head -c 5000 /dev/urandom > "$c/$dir/C.DAT"; done
+write_bat "$c/START.BAT" CLS '\QUIBRAX.COM'
+head -c 3000 /dev/urandom > "$c/SHORT/A.DAT"
+head -c 1000000 /dev/zero > "$c/SHORT/LIESMICH.QBX"
+# What each directory holds, but the note and the screen: names, sizes,
+# contents, times.
+holds() { (cd "$c/$1" && find . -type f ! -name LIESMICH.QBX ! -name SCREEN.TXT -printf '%p %s %T@ ' -exec md5sum {} \; | sort); }
+for row in "${enders[@]}"; do read -r dir _ <<< "$row"; holds "$dir" > "$work/$dir.before"; done
 
 {
     printf '%s\n' "[sdl]" "output=surface" "[cpu]" "cycles=max" "[mixer]" "nosound=true" \
         "[speaker]" "pcspeaker=false" "[sblaster]" "sbtype=none" "[gus]" "gus=false" "[midi]" "mpu401=none" \
-        "[autoexec]" "mount c $work/c" "c:"
+        "[autoexec]" "mount c $c" "c:"
 } > "$work/dosbox.conf"
-HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" > "$work/dosbox.log" 2>&1 &
-dosbox=$!
-window=
-for ((i = 0; i < 100; i++)); do
-    sleep 0.1
-    window=$(xdotool search --name DOSBox 2> /dev/null | head -1)
-    [[ -z $window ]] || break
+# A display of its own (Xvfb picks a free number) and DOSBox's window on
+# it; tried anew where Xvfbs started side by side took the same number.
+start_dosbox() {
+    local fd number i
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    read -r -t 10 -u "$fd" number || return 1
+    export DISPLAY=:$number
+    HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" > "$work/dosbox.log" 2>&1 &
+    dosbox=$!
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        kill -0 "$dosbox" 2> /dev/null || return 1
+        window=$(xdotool search --name DOSBox 2> /dev/null | head -1)
+        # With no window manager the keys go where the pointer is.
+        [[ -n $window ]] && xdotool mousemove --window "$window" 100 100 && return 0
+    done
+    return 1
+}
+for ((try = 0; try < 3; try++)); do
+    start_dosbox && break
+    kill "$dosbox" "$xvfb" 2> /dev/null
+    dosbox='' xvfb=''
 done
-[[ -n $window ]] || { cat "$work/dosbox.log"; fail "no DOSBox window"; finish; }
-# With no window manager the keys go where the pointer is.
-xdotool mousemove --window "$window" 100 100
-sleep 1
+[[ -n $dosbox ]] || { cat "$work/xvfb.log" "$work/dosbox.log"; fail "no DOSBox window"; finish; }
 type_line() { xdotool type --delay 20 "$1"; xdotool key Return; }
 # Milliseconds since the epoch, and since $1.
 now() { date +%s%3N; }
@@ -71,41 +102,66 @@ arrives() {
         sleep 0.05
     done
 }
+# DOSBox takes keys once its prompt is there: a command typed until it runs.
+for ((i = 0; i < 15; i++)); do
+    type_line 'md \READY'
+    arrives "$c/READY" 2000 && break
+done
+[[ -e $c/READY ]] || { cat "$work/dosbox.log"; fail "DOSBox took no keys"; finish; }
+type_line '\BREAKIN.COM'
 
-# Ctrl-C during C.DAT's wait. The next command is typed at once and comes
-# through only once the prompt is back.
-type_line 'cd \LONG'
-type_line '\QUIBRAX.COM'
-sleep 3
-pressed=$(now)
-xdotool key ctrl+c
-type_line 'md \ENDED'
-if arrives "$work/c/ENDED" 2000; then
-    took=$(since "$pressed")
-    echo "Ctrl-C: the prompt back after $took ms (the next command typed in that time)"
-    ((took < 1500)) || fail "the run ended $took ms after Ctrl-C"
-else
-    fail "the run went on after Ctrl-C"
-fi
-type_line '\SCREEN.COM'
-arrives "$work/c/LONG/SCREEN.TXT" 5000 || fail "SCREEN.COM did not run"
-sleep 0.5
-screen=$(tr -d '\r' < "$work/c/LONG/SCREEN.TXT" | sed 's/ *$//')
-# The name, "^C" after it, an empty line, and the prompt with the command.
-grep -qxF 'C.DAT^C' <<< "$screen" || fail "no 'C.DAT^C' on the screen: $(cat -v <<< "$screen")"
-[[ $(grep -A2 -xF 'C.DAT^C' <<< "$screen" | tail -1) == 'C:\LONG>md \ENDED' ]] ||
-    fail "the prompt is not back under the run: $(cat -v <<< "$screen")"
+# Each key during C.DAT's wait: the run has made its note (the empty files
+# take no time). The next command is typed at once and comes through only
+# once the prompt is back.
+for row in "${enders[@]}"; do
+    read -r dir key what start <<< "$row"
+    type_line "cd \\$dir"
+    type_line "$start"
+    arrives "$c/$dir/LIESMICH.QBX" 20000 || { fail "$what: the run did not start"; continue; }
+    sleep 1
+    pressed=$(now)
+    xdotool key "$key"
+    type_line "\\$dir.BAT"
+    typing=$(since "$pressed")
+    if arrives "$c/$dir.RC" 5000; then
+        took=$(since "$pressed")
+        echo "$what: the prompt back after $took ms (the next command typed in $typing ms of them)"
+        ((took - typing < 1000)) || fail "$what: the run ended $took ms after the key"
+        [[ $(tr -d '\r\n' < "$c/$dir.RC") == 0 ]] || fail "$what: exit status $(tr -d '\r\n' < "$c/$dir.RC"), not 0"
+    else
+        fail "$what: the run went on"
+        continue
+    fi
+    type_line '\SCREEN.COM'
+    arrives "$c/$dir/SCREEN.TXT" 5000 || { fail "$what: SCREEN.COM did not run"; continue; }
+    sleep 0.5
+    screen=$(tr -d '\r' < "$c/$dir/SCREEN.TXT" | sed 's/ *$//')
+    # The name, "^C" after it, and the prompt with the command (after an
+    # empty line, but where a batch file ran the program).
+    grep -qxF 'C.DAT^C' <<< "$screen" || fail "$what: no 'C.DAT^C' on the screen: $(cat -v <<< "$screen")"
+    [[ $(grep -A2 -xF 'C.DAT^C' <<< "$screen" | grep -v '^$' | sed -n 2p) == "C:\\$dir>\\$dir.BAT" ]] ||
+        fail "$what: the prompt is not back under the run: $(cat -v <<< "$screen")"
+    # Started after CLS: the screen from its top as the run left it, C.DAT
+    # listed alone.
+    if [[ $start == '\START' ]]; then
+        diff <(running_screen 25 $'\x81' 'C.DAT^C' | head -11) <(head -11 <<< "$screen") ||
+            fail "$what: the screen's top is not the banner's"
+    fi
+done
 
 # Another key, mid-wait: the run goes on to its end, and the command typed
-# then runs after it (the BIOS holds 15 keys).
+# then runs after it (the BIOS holds 15 keys). The run has begun once the
+# old note is cut.
 type_line 'cd \SHORT'
 type_line '\QUIBRAX.COM'
-sleep 3
+for ((i = 0; i < 200; i++)); do (($(stat -c %s "$c/SHORT/LIESMICH.QBX") < 1000000)) && break; sleep 0.1; done
+sleep 1
 typed=$(now)
-type_line 'md \AFTER'
-! arrives "$work/c/AFTER" 2000 || fail "the run ended at a key that is not Ctrl-C"
-if arrives "$work/c/AFTER" 20000; then
+type_line '\SHORT.BAT'
+! arrives "$c/SHORT.RC" 2000 || fail "the run ended at a key that is neither"
+if arrives "$c/SHORT.RC" 30000; then
     echo "another key: the command typed ran $(since "$typed") ms later, after the run"
+    [[ $(tr -d '\r\n' < "$c/SHORT.RC") == 78 ]] || fail "SHORT: exit status $(tr -d '\r\n' < "$c/SHORT.RC"), not 78"
 else
     fail "the command typed during the run was lost"
 fi
@@ -114,8 +170,14 @@ for ((i = 0; i < 100; i++)); do kill -0 "$dosbox" 2> /dev/null || break; sleep 0
 kill -0 "$dosbox" 2> /dev/null && fail "DOSBox did not end at exit"
 dosbox=
 
-# The note closed as it stood: the copies of the three files listed.
-check_note LONG 3 "$work/c/LONG/LIESMICH.QBX"
-check_note SHORT 2 "$work/c/SHORT/LIESMICH.QBX"
+# The note closed as it stood: the copies of the files listed; the rest
+# as it was.
+for row in "${enders[@]}"; do
+    read -r dir _ what <<< "$row"
+    copies=3 && [[ $dir == BREAK ]] && copies=1
+    check_note "$what" "$copies" "$c/$dir/LIESMICH.QBX"
+    holds "$dir" | diff "$work/$dir.before" - || fail "$what: the directory changed"
+done
+check_note SHORT 2 "$c/SHORT/LIESMICH.QBX"
 
 finish

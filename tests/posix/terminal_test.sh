@@ -156,6 +156,18 @@ for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/
     [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"
     diff <(printf '%s\n' "${expected[@]}") "$work/args.out" > /dev/null || fail "'${row%:*}' prints $(cat "$work/args.out")"
 done
+# On a terminal the same lines, from the top of the screen, and nothing
+# else on it.
+for row in "--version:version" "--help:usage"; do
+    case ${row##*:} in version) expected=("$version_line") ;; usage) expected=("${usage_lines[@]}") ;; esac
+    rm -f "$dir/LIESMICH.QBX" "$work/rc_${row##*:}"
+    run_in_tmux "${row##*:}" 25 "$work/rc_${row##*:}" "cd '$dir' && LANG=C.UTF-8 '$quibrax' ${row%:*}; echo \$? > ../rc_${row##*:}" 10 ||
+        { fail "'${row%:*}' on a terminal did not end"; continue; }
+    [[ $(cat "$work/rc_${row##*:}") == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}' on a terminal: status $(cat "$work/rc_${row##*:}"), or a note file"
+    tmux -L "$socket" capture-pane -p -t "${row##*:}" > "$work/args.screen"
+    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/args.screen" > "$work/args.diff" ||
+        { fail "'${row%:*}' on a terminal: the screen differs"; cat "$work/args.diff"; }
+done
 # --- end of the command line
 
 finish

@@ -45,6 +45,9 @@ printsrcinfo() {
     (cd "$dir" && as_nobody BUILDDIR="$dir" makepkg --printsrcinfo --config "$conf")
 }
 
+summary=$(sed -n 's/^set(QUIBRAX_SUMMARY "\(.*\)")$/\1/p' "$root/packaging/package-description.cmake")
+[[ -n $summary ]] || fail "no summary in packaging/package-description.cmake"
+
 # --- The PKGBUILDs: the release's are the tree's with the sums of the
 # release's own files; every .SRCINFO is what makepkg prints.
 for pkg in quibrax quibrax-bin; do
@@ -52,6 +55,8 @@ for pkg in quibrax quibrax-bin; do
     diff <(sed -E "s/^(sha256sums[a-z0-9_]*)=\('[0-9a-f]{64}'\)\$/\1=('SKIP')/" "$released/PKGBUILD") "$tree/PKGBUILD" > /dev/null ||
         fail "$pkg: the release's PKGBUILD is not the tree's with its sums"
     grep -q "^pkgver=$version\$" "$tree/PKGBUILD" || fail "$pkg: pkgver is not $version"
+    # The summary every package gives, with a capital as Arch writes it.
+    grep -q "^pkgdesc=\"${summary^}\( (static binary)\)\?\"\$" "$tree/PKGBUILD" || fail "$pkg: pkgdesc is not '${summary^}'"
     shellcheck --severity=style "$tree/PKGBUILD" "$released/PKGBUILD" || fail "$pkg: shellcheck"
     for dir in "$tree" "$released"; do
         printsrcinfo "$dir/PKGBUILD" | cmp -s - "$dir/.SRCINFO" ||
@@ -245,11 +250,20 @@ remove_package() {
 }
 
 if install_package "$glibc/glibc-"*-1-x86_64.pkg.tar.zst glibc; then
+    bin_package=$scratch/quibrax-bin-x86_64/quibrax-bin-$version-1-x86_64.pkg.tar.zst
     if [[ -f ${package:-} ]] && install_package "$package" quibrax; then
         run_installed quibrax
+        # The two conflict: pacman, answering for the user, keeps the one
+        # installed.
+        if [[ -f $bin_package ]]; then
+            "${pacman[@]}" -U --noprogressbar "$bin_package" > "$scratch/pacman.log" 2>&1 &&
+                fail "quibrax-bin installed beside quibrax"
+            grep -q 'quibrax-bin and quibrax are in conflict' "$scratch/pacman.log" ||
+                { cat "$scratch/pacman.log"; fail "quibrax-bin: no conflict with quibrax"; }
+            "${pacman[@]}" -Q quibrax > /dev/null 2>&1 || fail "quibrax-bin's conflict took quibrax away"
+        fi
         remove_package quibrax
     fi
-    bin_package=$scratch/quibrax-bin-x86_64/quibrax-bin-$version-1-x86_64.pkg.tar.zst
     if [[ -f $bin_package ]] && install_package "$bin_package" quibrax-bin; then
         "${pacman[@]}" -T "quibrax=$version" > /dev/null || fail "quibrax-bin does not provide quibrax=$version"
         run_installed quibrax-bin

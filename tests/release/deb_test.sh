@@ -4,9 +4,10 @@
 # with its mode and contents, as the package had them when CPack made it;
 # lintian; the program from an extracted tree; then installed into a
 # scratch root (never into the machine's own dpkg), run there and purged;
-# its autopkgtest run by autopkgtest in a chroot testbed of its own.
-# Usage: deb_test.sh DIST WORK (the release and a scratch directory).
-# Needs root (chroot) and Debian's mirror (the testbed).
+# its autopkgtest run by autopkgtest in a chroot testbed of its own, and
+# its Build-Depends shown complete by a build there. Usage: deb_test.sh
+# DIST WORK (the release and a scratch directory). Needs root (chroot)
+# and Debian's mirror (the testbed).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
@@ -138,9 +139,37 @@ if mmdebstrap --quiet --variant=apt --include=apt-utils,dpkg-dev "$codename" "$t
         grep -qE "^$test +PASS\b" "$work/autopkgtest/summary" || fail "autopkgtest $test did not pass"
         echo "autopkgtest $test: $(tail -1 "$work/autopkgtest/$test-stdout")"
     done
-    # What the installed program left in the testbed stays there: the
-    # machine's own dpkg knows nothing of the package.
+    # apt installed it in the testbed alone: the machine's own dpkg knows
+    # nothing of it.
     dpkg-query -W quibrax > /dev/null 2>&1 && fail "the machine's own dpkg knows the package"
+
+    # Build-Depends are complete: in the same testbed, which held only
+    # apt, build-essential and what debian/control asks for are enough to
+    # build the release's sources as nobody, the unit tests passing, into a
+    # package of the release's files and modes (its bytes follow the
+    # mirror's compiler and C library, not this machine's).
+    mkdir "$testbed/build" && cp -r "$src" "$testbed/build/" && chown -R 65534:65534 "$testbed/build"
+    if chroot "$testbed" sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            build-essential && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q /build/$name/" \
+            > "$work/build-dep.log" 2>&1; then
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare --mount --propagation private sh -c 'mount -t proc proc "$1/proc" &&
+            exec chroot --userspec=65534:65534 "$1" env -i HOME=/build PATH=/usr/bin:/bin LANG=C.UTF-8 \
+                DEB_BUILD_OPTIONS=parallel=4 sh -c "cd /build/$2 && dpkg-buildpackage -us -uc"' sh "$testbed" "$name" \
+            > "$work/clean-build.log" 2>&1; rc=$?
+        built=$testbed/build/quibrax_${version}_amd64.deb
+        if ((rc == 0)) && [[ -f $built ]]; then
+            grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$work/clean-build.log" ||
+                fail "built in the testbed: dh_auto_test ran no unit tests"
+            [[ $(dpkg-deb -c "$built" | awk '{print $1, $2, $6}') == "$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')" ]] ||
+                fail "built in the testbed: other files than the release's .deb"
+            echo "built in a testbed of apt, build-essential and Build-Depends: $(grep -cE '^Setting up ' "$work/build-dep.log") packages installed, $(grep -oE 'tests passed.*' "$work/clean-build.log")"
+        else
+            tail -30 "$work/clean-build.log"; fail "dpkg-buildpackage in the testbed"
+        fi
+    else
+        tail -30 "$work/build-dep.log"; fail "no build dependencies in the testbed"
+    fi
 else
     cat "$work/mmdebstrap.log"; fail "no testbed for autopkgtest (mmdebstrap $codename)"
 fi

@@ -19,7 +19,14 @@ rm -rf "$work" && mkdir -p "$work"
 socket=quibrax_oci_$$
 export SHELL=/bin/sh
 rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
-trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$rootless"' EXIT
+# Rootless podman leaves a pause process holding its user namespace: the
+# test's own, by the id it wrote.
+cleanup() {
+    tmux -L "$socket" kill-server 2> /dev/null
+    [[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null
+    rm -rf "$rootless"
+}
+trap cleanup EXIT
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs
@@ -53,8 +60,10 @@ for arch in amd64:x86_64 arm64:aarch64; do
     config=$(skopeo inspect --override-arch "$arch" --config "$ref")
     [[ $(jq -c '[.architecture, .os, .config]' <<< "$config") == "[\"$arch\",\"linux\",{\"Entrypoint\":[\"/quibrax\"],\"Labels\":{\"org.opencontainers.image.licenses\":\"MIT\",\"org.opencontainers.image.version\":\"$version\"}}]" ]] ||
         fail "$arch: the image's configuration is $(jq -c '[.architecture, .os, .config]' <<< "$config")"
-    [[ $(jq -r .created <<< "$config") == "$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" +%FT%TZ)" ]] ||
-        fail "$arch: created $(jq -r .created <<< "$config"), not at the commit's time"
+    # Made at the release's time, which its tarballs' entries have too.
+    when=$(TZ=UTC tar --full-time -tvzf "$dist/$name-linux-$linux.tar.gz" "$name-linux-$linux/quibrax" | awk '{print $4 "T" $5 "Z"}')
+    [[ $(jq -r .created <<< "$config") == "$when" ]] ||
+        fail "$arch: created $(jq -r .created <<< "$config"), not at the release's time ($when)"
     # Its one layer: the static tarball's program, and nothing else.
     skopeo copy --quiet --override-arch "$arch" "$ref" "dir:$work/$arch" ||
         { fail "$arch: skopeo copy"; continue; }
@@ -97,12 +106,13 @@ podman run --rm --network none -v "$work/without":/x -w /x "quibrax:$version" > 
 # own, in a scratch folder outside the test's (which only root may enter).
 sed "s|$work/|$rootless/|" "$work/containers.conf" > "$rootless/containers.conf"
 sed "s|$work/|$rootless/|" "$work/storage.conf" > "$rootless/storage.conf"
+cp "$work/registries.conf" "$rootless/"
 mkdir -p "$rootless/xdg" "$rootless/without" && : > "$rootless/without/a"
 cp "$archive" "$rootless/"
 chown -R nobody: "$rootless"
 (cd "$rootless/without" && runuser -u nobody -- env -i HOME="$rootless" PATH=/usr/bin:/bin:/usr/sbin \
     XDG_RUNTIME_DIR="$rootless/xdg" CONTAINERS_CONF="$rootless/containers.conf" \
-    CONTAINERS_STORAGE_CONF="$rootless/storage.conf" CONTAINERS_REGISTRIES_CONF="$work/registries.conf" \
+    CONTAINERS_STORAGE_CONF="$rootless/storage.conf" CONTAINERS_REGISTRIES_CONF="$rootless/registries.conf" \
     sh -c "podman load -q -i ../${archive##*/} && podman run --rm --network none -v \"\$PWD\":/x -w /x quibrax:$version" \
     > "$work/rootless.log" 2>&1); rc=$?
 [[ $rc == 78 ]] || { cat "$work/rootless.log"; fail "rootless podman: exit status $rc, not 78"; }

@@ -87,6 +87,7 @@ for arch in x86_64 aarch64; do
     rm "$jail/LIESMICH.QBX"
     env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
+    [[ $(env -i "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax --version) == "$version_line" ]] || fail "$arch: --version"
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
@@ -101,7 +102,7 @@ done
 mkdir -p "$work/web" && (cd "$work/web" && unzip -q "$dist/quibrax-$version-web.zip")
 [[ -f $work/web/index.html && -f $work/web/sw.js ]] || fail "the web zip holds $(cd "$work/web" && find . -type f | tr '\n' ' ')"
 (cd "$root/tests/web" && QUIBRAX_WEB_SITE=$work/web QUIBRAX_SINGLE_FILE=$dist/quibrax-$version.html node --test \
-    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js sizes.test.js \
+    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js sizes.test.js update.test.js \
     > "$work/web.log" 2>&1) || { cat "$work/web.log"; fail "the page from the release"; }
 echo "the page from the release: $(grep -E '^# (pass|fail) ' "$work/web.log" | tr '\n' ' ')"
 

@@ -6,17 +6,19 @@
 // a path typed after Ctrl+L and Enter cancels it), the browser's question,
 // the second button where Firefox needs one, the key after the end. The
 // browsers are only watched (DevTools, WebDriver BiDi), never steered.
-// One driver plays it; a table says what differs from browser to browser.
+// One driver plays it; a table says what differs from browser to browser,
+// another what stands under the note's name (in Chromium, which writes
+// into the folder: a FIFO, a socket, a device, each to be left alone).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { randomBytes } from "node:crypto";
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
          statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
+import { startXvfb as startDisplay } from "./webkit.js";
 
 const USER = "quibraxtest";
 const WIDTH = 1280;
@@ -46,7 +48,7 @@ async function until(condition, ms) {
     if (Date.now() >= end) return null;
   }
 }
-let work, display, xauthority, server, uid, gid;
+let work, display, xauthority, server, uid, gid, xvfb;
 const started = [];  // the process groups this test started
 
 // As root, a normal user of our own (made once); else the user we are.
@@ -75,34 +77,13 @@ function xdotool(...args) {
   return execFileSync("xdotool", args, { env: xEnv() }).toString().trim();
 }
 
-// A display of our own: the first free number from 90, with a cookie.
+// A display of our own (the WebKit suites' way: Xvfb picks a free number),
+// its cookie readable by the test user.
 async function startXvfb() {
-  xauthority = join(work, "Xauthority");
-  for (let n = 90; n < 140; ++n) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
-    writeFileSync(xauthority, "");
-    execFileSync("xauth", ["-q", "-f", xauthority, "add", `:${n}`, "MIT-MAGIC-COOKIE-1", randomBytes(16).toString("hex")]);
-    owned(xauthority);
-    const child = spawn("Xvfb", [`:${n}`, "-screen", "0", `${WIDTH}x${HEIGHT}x24`, "-nolisten", "tcp",
-                                 "-auth", xauthority], { stdio: "ignore", detached: true });
-    let exited = false;
-    child.on("exit", () => { exited = true; });
-    display = `:${n}`;
-    const answers = () => {
-      try {
-        execFileSync("xdotool", ["getdisplaygeometry"], { env: xEnv(), stdio: "ignore" });
-        return "up";
-      } catch {
-        return exited ? "gone" : null;
-      }
-    };
-    if (await until(answers, 5000) === "up") {
-      started.push(child);
-      return;
-    }
-    if (!exited) child.kill();
-  }
-  throw new Error("no display could be started");
+  const x = await startDisplay(work, { width: WIDTH, height: HEIGHT });
+  ({ display, xauthority } = x);
+  owned(xauthority);
+  xvfb = x;
 }
 
 // Starts `program` as the test user on our display, in its own process
@@ -253,14 +234,20 @@ before(async () => {
   await startXvfb();
   server = await serve();
 });
-after(() => {
-  for (const child of started.reverse()) {
-    try {
-      process.kill(-child.pid, "SIGKILL");
-    } catch {
-      // already gone
-    }
+// Asked to end first: Xvfb then takes away its lock and socket, which one
+// killed outright leaves, and its display number stays taken for good.
+function signal(child, name) {
+  try {
+    process.kill(-child.pid, name);
+  } catch {
+    // already gone
   }
+}
+after(async () => {
+  for (const child of started.reverse()) signal(child, "SIGTERM");
+  await until(() => started.every((child) => child.exitCode !== null || child.signalCode !== null), 5000);
+  for (const child of started) signal(child, "SIGKILL");
+  xvfb?.close();
   server?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });

@@ -28,7 +28,7 @@ function folderOf(files) {
 // module; gives the builder's exit status, what it said and the bundle.
 function buildSite(files) {
   const dir = folderOf({ "index.html": PAGE.replace("BODY", ""), "style.css": "p { color: #aaa; }\n",
-                         "sw.js": 'const FILES = "@SITE_FILES@";\n', "quibrax.wasm": "\0asm", ...files });
+                         "sw.js": 'const SITE = "@SITE_DIGEST@", FILES = "@SITE_FILES@";\n', "quibrax.wasm": "\0asm", ...files });
   try {
     const run = spawnSync(python, ["-B", join(tools, "web_site.py"), process.env.ESBUILD || "/usr/bin/esbuild", dir,
                                    "/usr/share/fonts/pc/Px_IBM_VGA8.ttf", "/usr/share/doc/fonts-pc/copyright",

@@ -3,7 +3,8 @@
 // not give and whose start screen and closing line differ. A page opened then
 // runs A whole or B whole, never A's scripts with B's module, and its run
 // works, the worker stopped between the requests as the browser stops an
-// idle one; the next visit runs B; and once no page uses A, A's cache goes.
+// idle one, and even with A's cache taken away under A's page; the next
+// visit runs B; and once no page uses A, A's cache goes.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -11,14 +12,15 @@ import { createHash } from "node:crypto";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
+import { chromium, CLOSING, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
 
 const START_A = "Fraktalbasiertes Archivierungssystem";
 const START_B = "Fraktalbasiertes Archivierungssystem, neu";
-// The module's closing line, which stays on the screen; as long, so that
-// the module's data keeps its layout.
-const CLOSING_A = "FEHLER! Bitte lesen Sie";
+// The module's closing line, which stays on the screen, up to its first
+// letter beyond ASCII; B's as long, so that the module's data keeps its layout.
+const CLOSING_A = CLOSING.slice(0, CLOSING.indexOf(" für"));
 const CLOSING_B = "FEHLER? Bitte lies doch";
+assert.equal(CLOSING_B.length, CLOSING_A.length);
 
 // Site B: A's files with the start screen and the closing line changed, an
 // import added to both modules and given by the scripts, and a digest of
@@ -94,15 +96,17 @@ async function runOf(page, folder) {
 
 // Until the worker of the given digest is the active one and holds its cache.
 async function workerOf(page, digest) {
-  await page.evaluate(async (digest) => {
+  const names = await page.evaluate(async (digest) => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update().catch(() => {});
-    for (;;) {
+    for (let i = 0; ; ++i) {
       const names = await caches.keys();
-      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return;
+      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return null;
+      if (i === 200) return names;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }, digest);
+  assert.equal(names, null, `no cache of ${digest}`);
 }
 
 // The worker stopped, as the browser stops an idle one, until none runs:
@@ -115,7 +119,8 @@ async function stopWorker(page) {
   });
   await session.send("ServiceWorker.enable");
   await session.send("ServiceWorker.stopAllWorkers");
-  for (let i = 0; i < 100 && [...running.values()].some((s) => s !== "stopped"); ++i)
+  // The versions are told by event, after the call.
+  for (let i = 0; i < 100 && (running.size === 0 || [...running.values()].some((s) => s !== "stopped")); ++i)
     await new Promise((resolve) => setTimeout(resolve, 50));
   const left = [...running.values()].filter((s) => s !== "stopped");
   await session.detach();
@@ -139,7 +144,11 @@ test("a page opened as the site is updated runs one site whole, and the next vis
   const run = await runOf(opened, "offen");
   assert.deepEqual({ ...run, start }, { status: 78, closing: start, screenRight: true, errors: [], start });
 
-  // The first visit's page, served before B was there, is A's to its end.
+  // The first visit's page, served before B was there, is A's to its end,
+  // even with A's cache taken away under it (the site's storage cleared).
+  await first.evaluate(async (digestA) => {
+    for (const name of await caches.keys()) if (name.endsWith(digestA)) await caches.delete(name);
+  }, digests.digestA);
   await stopWorker(first);
   const old = await runOf(first, "erste");
   assert.deepEqual(old, { status: 78, closing: "A", screenRight: true, errors: [] });

@@ -46,7 +46,8 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
                                "-auth", xauthority], { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
   const said = [];
   child.stderr.on("data", (chunk) => said.push(chunk.toString()));
-  const close = () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } };
+  // Ended by SIGTERM, the server takes its lock file and socket away.
+  const close = () => { try { process.kill(child.pid, "SIGTERM"); } catch { /* gone */ } };
   const number = await new Promise((resolve) => {
     let text = "";
     const timer = setTimeout(() => resolve(null), 10_000);
