@@ -20,10 +20,14 @@ stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
 
+# The builds side by side, each with its log.
+declare -A builds
 for preset in release-linux-x86_64 release-linux-aarch64 release-rpm release-dos release-win32 \
               release-win32-i686 release-web; do
-    cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 ||
-        { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
+    cmake --workflow --preset "$preset" --fresh > "$stage/$preset.log" 2>&1 & builds[$preset]=$!
+done
+for preset in "${!builds[@]}"; do
+    wait "${builds[$preset]}" || { cat "$stage/$preset.log"; echo "release: $preset failed" >&2; exit 1; }
 done
 
 # Every file that goes into an archive gets the time of the last commit.
@@ -104,14 +108,14 @@ cp "$web/quibrax-$version.html" "$dist/"
 # --- Arch's PKGBUILDs, as the AUR takes them: the tree's, with the
 # release's checksums where they say SKIP, and each one's .SRCINFO as
 # makepkg prints it (makepkg will not run as root: then as nobody).
-sum() { sha256sum "$dist/$1" | cut -d' ' -f1; }
+sha256_of() { sha256sum "$dist/$1" | cut -d' ' -f1; }
 builder=()
 ((EUID)) || builder=(runuser -u nobody --)
 for pkg in quibrax quibrax-bin; do
     mkdir -p "$dist/arch/$pkg"
-    sed -e "s/^sha256sums=('SKIP')\$/sha256sums=('$(sum "quibrax-$version.tar.gz")')/" \
-        -e "s/^sha256sums_x86_64=('SKIP')\$/sha256sums_x86_64=('$(sum "quibrax-$version-linux-x86_64.tar.gz")')/" \
-        -e "s/^sha256sums_aarch64=('SKIP')\$/sha256sums_aarch64=('$(sum "quibrax-$version-linux-aarch64.tar.gz")')/" \
+    sed -e "s/^sha256sums=('SKIP')\$/sha256sums=('$(sha256_of "quibrax-$version.tar.gz")')/" \
+        -e "s/^sha256sums_x86_64=('SKIP')\$/sha256sums_x86_64=('$(sha256_of "quibrax-$version-linux-x86_64.tar.gz")')/" \
+        -e "s/^sha256sums_aarch64=('SKIP')\$/sha256sums_aarch64=('$(sha256_of "quibrax-$version-linux-aarch64.tar.gz")')/" \
         "packaging/arch/$pkg/PKGBUILD" > "$dist/arch/$pkg/PKGBUILD"
     ! grep -q "=('SKIP')" "$dist/arch/$pkg/PKGBUILD" || { echo "release: $pkg's PKGBUILD has a checksum left to fill" >&2; exit 1; }
     # Where the builder may write, whoever runs the release.
@@ -119,15 +123,16 @@ for pkg in quibrax quibrax-bin; do
     cp "$dist/arch/$pkg/PKGBUILD" "$srcinfo/"
     ((EUID)) || chown -R nobody: "$srcinfo"
     (cd "$srcinfo" && "${builder[@]}" env -i PATH=/usr/bin:/bin HOME="$srcinfo" BUILDDIR="$srcinfo" LC_ALL=C \
-        makepkg --printsrcinfo) > "$dist/arch/$pkg/.SRCINFO" || { echo "release: makepkg --printsrcinfo failed" >&2; exit 1; }
+        makepkg --printsrcinfo) > "$dist/arch/$pkg/.SRCINFO" ||
+        { rm -rf "$srcinfo"; echo "release: makepkg --printsrcinfo failed" >&2; exit 1; }
     rm -rf "$srcinfo"
 done
 
 # The container image: FROM scratch, nothing but the static program (no
 # environment: musl's locale is UTF-8 unless told otherwise), amd64 and
-# arm64 in one index. Built
-# by buildah in storage of its own (none of the machine's settings), with
-# the commit's time; the OCI layout tarred as every archive here is.
+# arm64 in one index. Built by buildah in storage of its own (none of the
+# machine's settings), with the commit's time; the OCI layout tarred as
+# every archive here is.
 oci=$stage/oci
 mkdir -p "$oci"
 printf '[storage]\ndriver = "vfs"\ngraphroot = "%s"\nrunroot = "%s"\n' "$oci/storage" "$oci/run" > "$oci/storage.conf"

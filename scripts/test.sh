@@ -66,19 +66,16 @@ fi
 logs=$root/build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 
+# tmux starts a pane's command with $SHELL, else the login shell: the tests'
+# commands are sh, whatever shell the user logs in with (nologin, fish).
+export SHELL=/bin/sh
+
 # One Wine prefix for all Windows tests, made before they start in parallel
 # (a new one takes some seconds: made beside the builds).
 export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root/build/wineprefix
 (wine wineboot -i > "$logs/wineboot.log" 2>&1; : > "$logs/wineboot.done") &
 wine_ready() { while [[ ! -e $logs/wineboot.done ]]; do sleep 0.2; done; }
 
-# The browser suites use node --test's concurrency and WebSocket: 20 or later.
-node_major=$(node -p 'process.versions.node.split(".")[0]')
-if ((node_major < 20)); then
-    echo "Node.js $(node --version) is too old for the browser tests: they need 20 or later" \
-         "(Debian 13 has it; on Debian 12, NodeSource's nodejs)" >&2
-    exit 1
-fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 jobs=$(nproc)

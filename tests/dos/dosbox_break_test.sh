@@ -33,14 +33,15 @@ source "$(dirname "$0")/dosbox.sh"
 
 # The keys that end a run: directory, xdotool's name of the key, what it
 # is, the command typed to start the run.
-enders=('CTRLC ctrl+c Ctrl-C \QUIBRAX.COM' 'BREAK alt+b Ctrl-Break START')
+enders=('CTRLC ctrl+c Ctrl-C \QUIBRAX.COM' 'BREAK alt+b Ctrl-Break \START')
 c=$work/c
 mkdir -p "$c/SHORT" || exit 1
 cp "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/BREAKIN.COM" "$c" || exit 1
 # DOSBox lists a host directory sorted. CTRLC: two empty files, then one
-# that takes the whole hour; BREAK: that one alone. SHORT: an old note of 1,000,000
-# bytes, cut at the start, leaves 120 steps of 90 ms to the file after it.
-# NAME.BAT records the exit status of the run before it in \NAME.RC.
+# that takes the whole hour; BREAK: that one alone. SHORT: an old note of
+# 1,000,000 bytes, cut at the start, leaves 120 steps of 90 ms to the file
+# after it. \NAME.BAT records the exit status of the run before it in
+# \NAME.RC; \START.BAT starts the program as the README has it.
 for row in "${enders[@]}" "SHORT"; do
     read -r dir _ <<< "$row"
     mkdir -p "$c/$dir"
@@ -50,7 +51,7 @@ done
 : > "$c/CTRLC/A.TXT"
 : > "$c/CTRLC/B.TXT"
 for row in "${enders[@]}"; do read -r dir _ <<< "$row"; head -c 5000 /dev/urandom > "$c/$dir/C.DAT"; done
-write_bat "$c/BREAK/START.BAT" CLS '\QUIBRAX.COM'
+write_bat "$c/START.BAT" CLS '\QUIBRAX.COM'
 head -c 3000 /dev/urandom > "$c/SHORT/A.DAT"
 head -c 1000000 /dev/zero > "$c/SHORT/LIESMICH.QBX"
 # What each directory holds, but the note and the screen: names, sizes,
@@ -142,7 +143,7 @@ for row in "${enders[@]}"; do
         fail "$what: the prompt is not back under the run: $(cat -v <<< "$screen")"
     # Started after CLS: the screen from its top as the run left it, C.DAT
     # listed alone.
-    if [[ $start == START ]]; then
+    if [[ $start == '\START' ]]; then
         diff <(running_screen 25 $'\x81' 'C.DAT^C' | head -11) <(head -11 <<< "$screen") ||
             fail "$what: the screen's top is not the banner's"
     fi

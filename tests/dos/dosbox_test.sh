@@ -20,7 +20,7 @@ m() { "$@" || { echo "setup failed: $*"; exit 1; }; }
 
 m mmd -i "$img" ::BIN
 m mcopy -i "$img" "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/TIMER.COM" "$bin/LINES50.COM" \
-    "$bin/TICKS.COM" ::BIN
+    "$bin/TICKS.COM" "$bin/TAILBLNK.COM" ::BIN
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
 
@@ -50,9 +50,12 @@ case_run() {
             batch+=('\BIN\TICKS.COM > \T0.TXT' '\BIN\QUIBRAX.COM > \TIMED.OUT' "${status[@]}"
                     '\BIN\TICKS.COM > \T1.TXT') ;;
         SCREEN*)
-            # SCREEN.COM saves the screen the run leaves.
-            if [[ $case_dir == SCREEN50 ]]; then batch+=('\BIN\LINES50.COM'); else batch+=('cls'); fi
-            batch+=('\BIN\QUIBRAX.COM' "${status[@]}" '\BIN\SCREEN.COM') ;;
+            # SCREEN.COM saves the screen the run leaves. On 25 lines the run
+            # is started as the README has it, by a batch file of @ECHO OFF,
+            # CLS and the program.
+            if [[ $case_dir == SCREEN50 ]]; then batch+=('\BIN\LINES50.COM' '\BIN\QUIBRAX.COM')
+            else batch+=('call \START.BAT'); fi
+            batch+=("${status[@]}" '\BIN\SCREEN.COM') ;;
         *)
             batch+=("\\BIN\\QUIBRAX.COM extra arguments > \\$case_dir.OUT" "${status[@]}") ;;
     esac
@@ -68,21 +71,25 @@ case_attributes() { mattrib -i "$img" "::$1" 2>/dev/null | sed 's/::.*//' | tr -
 run_cases
 batch+=('cd \BIN' 'TIMER.COM')
 write_bat "$work/run.bat" "${batch[@]}"
+write_bat "$work/start.bat" CLS '\BIN\QUIBRAX.COM'
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
+m mcopy -i "$img" "$work/start.bat" ::START.BAT
 
 # --- The command line: --version, --help and /? answer and end at once in
 # ARGS (no note); other arguments are the prank's, each in a directory of
 # its own (a second run would find the first one's note). ARGS.BAT writes
-# each status to \NAME.RC.
+# each status to \NAME.RC. TRAIL...: handed over with a blank after the
+# word, as COMMAND.COM hands it before a redirection (TAILBLNK.COM).
 arg_cases=("VERSION ARGS --version" "HELP ARGS --help" "SLASH ARGS /?" "LEADING ARGS    --help"
-           "EXTRA EXTRA --help extra" "LOWER LOWER /h")
+           "TRAILVER ARGS --version" "TRAILSL ARGS /?" "EXTRA EXTRA --help extra" "LOWER LOWER /h")
 : > "$work/empty"
 for dir in ARGS EXTRA LOWER; do m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"; done
 args=()
 for row in "${arg_cases[@]}"; do
     read -r name dir _ <<< "$row"
     mapfile -t recorded < <(record_status "\\$name.RC" "$name")
-    args+=("cd \\$dir" "\\BIN\\QUIBRAX.COM ${row#"$name $dir "} > \\$name.OUT" "${recorded[@]}")
+    program=QUIBRAX && [[ $name == TRAIL* ]] && program=TAILBLNK
+    args+=("cd \\$dir" "\\BIN\\$program.COM ${row#"$name $dir "} > \\$name.OUT" "${recorded[@]}")
 done
 # On the screen too: the help from a cleared screen, saved by SCREEN.COM.
 args+=('cd \ARGS' 'cls' '\BIN\QUIBRAX.COM /?' '\BIN\SCREEN.COM')
@@ -107,7 +114,7 @@ done
 for row in "${arg_cases[@]}"; do
     read -r name dir _ <<< "$row"
     case $name in
-        VERSION) expected=("$version_line") want=0 ;;
+        VERSION | TRAILVER) expected=("$version_line") want=0 ;;
         EXTRA | LOWER) expected=() want=78 ;;
         *) expected=("${usage_lines[@]}") want=0 ;;
     esac

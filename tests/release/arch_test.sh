@@ -250,11 +250,20 @@ remove_package() {
 }
 
 if install_package "$glibc/glibc-"*-1-x86_64.pkg.tar.zst glibc; then
+    bin_package=$scratch/quibrax-bin-x86_64/quibrax-bin-$version-1-x86_64.pkg.tar.zst
     if [[ -f ${package:-} ]] && install_package "$package" quibrax; then
         run_installed quibrax
+        # The two conflict: pacman, answering for the user, keeps the one
+        # installed.
+        if [[ -f $bin_package ]]; then
+            "${pacman[@]}" -U --noprogressbar "$bin_package" > "$scratch/pacman.log" 2>&1 &&
+                fail "quibrax-bin installed beside quibrax"
+            grep -q 'quibrax-bin and quibrax are in conflict' "$scratch/pacman.log" ||
+                { cat "$scratch/pacman.log"; fail "quibrax-bin: no conflict with quibrax"; }
+            "${pacman[@]}" -Q quibrax > /dev/null 2>&1 || fail "quibrax-bin's conflict took quibrax away"
+        fi
         remove_package quibrax
     fi
-    bin_package=$scratch/quibrax-bin-x86_64/quibrax-bin-$version-1-x86_64.pkg.tar.zst
     if [[ -f $bin_package ]] && install_package "$bin_package" quibrax-bin; then
         "${pacman[@]}" -T "quibrax=$version" > /dev/null || fail "quibrax-bin does not provide quibrax=$version"
         run_installed quibrax-bin

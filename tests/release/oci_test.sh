@@ -19,7 +19,14 @@ rm -rf "$work" && mkdir -p "$work"
 socket=quibrax_oci_$$
 export SHELL=/bin/sh
 rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
-trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$rootless"' EXIT
+# Rootless podman leaves a pause process holding its user namespace: the
+# test's own, by the id it wrote.
+cleanup() {
+    tmux -L "$socket" kill-server 2> /dev/null
+    [[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null
+    rm -rf "$rootless"
+}
+trap cleanup EXIT
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs

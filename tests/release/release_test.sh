@@ -102,7 +102,7 @@ done
 mkdir -p "$work/web" && (cd "$work/web" && unzip -q "$dist/quibrax-$version-web.zip")
 [[ -f $work/web/index.html && -f $work/web/sw.js ]] || fail "the web zip holds $(cd "$work/web" && find . -type f | tr '\n' ' ')"
 (cd "$root/tests/web" && QUIBRAX_WEB_SITE=$work/web QUIBRAX_SINGLE_FILE=$dist/quibrax-$version.html node --test \
-    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js sizes.test.js \
+    --test-concurrency=1 page.test.js fallback.test.js offline.test.js context.test.js single_file.test.js sizes.test.js update.test.js \
     > "$work/web.log" 2>&1) || { cat "$work/web.log"; fail "the page from the release"; }
 echo "the page from the release: $(grep -E '^# (pass|fail) ' "$work/web.log" | tr '\n' ' ')"
 

@@ -226,14 +226,19 @@ before(async () => {
   await startXvfb();
   server = await serve();
 });
-after(() => {
-  for (const child of started.reverse()) {
-    try {
-      process.kill(-child.pid, "SIGKILL");
-    } catch {
-      // already gone
-    }
+// Asked to end first: Xvfb then takes away its lock and socket, which one
+// killed outright leaves, and its display number stays taken for good.
+function signal(child, name) {
+  try {
+    process.kill(-child.pid, name);
+  } catch {
+    // already gone
   }
+}
+after(async () => {
+  for (const child of started.reverse()) signal(child, "SIGTERM");
+  await until(() => started.every((child) => child.exitCode !== null || child.signalCode !== null), 5000);
+  for (const child of started) signal(child, "SIGKILL");
   xvfb?.close();
   server?.close();
   if (work) rmSync(work, { recursive: true, force: true });

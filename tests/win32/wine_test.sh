@@ -9,7 +9,7 @@ exe=$(realpath "$1")
 work=$(mktemp -d /tmp/quibrax_wine_XXXXXX)
 socket=quibrax_wine_$$
 export WINEDEBUG=-all WINEPREFIX=${QUIBRAX_WINEPREFIX:-$work/prefix}
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
@@ -144,5 +144,60 @@ for row in "VERSION --version" "HELP --help" "SLASH /?"; do
 done
 [[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer on a console made a note file"
 # --- end of the command line
+
+# --- cls in Wine's cmd, in an 80x25 terminal: "cls & quibrax.exe" clears
+# the screen and runs the program at once, the banner's first lines at the
+# top; "cls" and then "quibrax.exe" leaves the command typed above the
+# banner. Each directory's one file waits 30 s before its first counter.
+mkdir -p "$work/bin" && cp "$exe" "$work/bin/quibrax.exe"
+shown() { tmux -L "$socket" capture-pane -p -t "$1"; }
+# True once session $1's screen has a line holding $2, waited for up to $3 s.
+shows() {
+    local i
+    for ((i = 0; i < $3 * 10; i++)); do shown "$1" | grep -qF -- "$2" && return 0; sleep 0.1; done
+    return 1
+}
+# Types $2 at session $1's prompt (Wine's console echoes it late), then Return.
+type_at() { tmux -L "$socket" send-keys -t "$1" -l "$2" && shows "$1" ">$2" 20 && tmux -L "$socket" send-keys -t "$1" Enter; }
+for dir in CLSAND CLSTHEN; do
+    mkdir -p "$work/$dir" && head -c 1000 /dev/zero > "$work/$dir/A.DAT"
+    tmux -L "$socket" new-session -d -s "$dir" -x 80 -y 25 "cd '$work/$dir' && LANG=C.UTF-8 wine cmd; sleep 600"
+done
+program='..\bin\quibrax.exe'
+{ shows CLSAND 'CLSAND>' 60 && type_at CLSAND "cls & $program"; } || fail "CLSAND: cmd took no command"
+prompt="Z:${work//\//\\}\\CLSTHEN>"
+if shows CLSTHEN 'CLSTHEN>' 60 && type_at CLSTHEN cls; then
+    # Wine's cmd prompts on the cleared screen's second line.
+    for ((i = 0; i < 200; i++)); do [[ $(shown CLSTHEN | head -2) == $'\n'"$prompt" ]] && break; sleep 0.1; done
+    type_at CLSTHEN "$program" || fail "CLSTHEN: cmd took no command after cls"
+else
+    fail "CLSTHEN: cmd took no command"
+fi
+for dir in CLSAND CLSTHEN; do
+    shows "$dir" A.DAT 60 || { fail "$dir: the run did not start"; continue; }
+    shown "$dir" > "$work/$dir.txt"
+    tmux -L "$socket" send-keys -t "$dir" C-c
+done
+diff <(running_screen 25 ü A.DAT) "$work/CLSAND.txt" || fail "CLSAND: the screen is not the banner's from the top"
+diff <(printf '\n%s\n' "$prompt$program"; running_screen 25 ü A.DAT | head -23) "$work/CLSTHEN.txt" ||
+    fail "CLSTHEN: not the command typed above the banner"
+# --- end of cls
+
+# Wine's console gives every character one cell, wide ones too: the
+# counter after a name of wide characters is placed by its characters, not
+# its cells, and so lands as much further right in the terminal as the name
+# is wider than it is long (on Windows' own console it does not).
+mkdir -p "$work/WIDE" && : > "$work/WIDE/A.TXT" && : > "$work/WIDE/がくせい.txt" && : > "$work/WIDE/ねこ.txt"
+run_in_tmux wide 25 "$work/WIDE.rc" "cd '$work/WIDE' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../WIDE.rc" 60 ||
+    fail "WIDE: the run did not end"
+pinned=0
+while IFS= read -r line; do
+    name=${line%% *}
+    [[ $name == *.txt && $line == *"119 %" ]] || continue
+    pinned=$((pinned + 1))
+    [[ $line == "$name$(printf '%*s' $((19 - ${#name})) '')119 %" ]] || fail "WIDE: the line '$line'"
+done < <(tmux -L "$socket" capture-pane -p -t wide)
+((pinned)) || fail "WIDE: no name of wide characters beside its counter"
+# --- end of wide names
 
 finish
