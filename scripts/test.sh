@@ -106,7 +106,7 @@ timed_tests() {
 # A preset built, its tests run, the timed ones apart.
 preset() {
     cmake --preset "$1"
-    cmake --build --preset "$1"
+    cmake --build --preset "$1" -j "$jobs"
     heavy_done
     [[ $1 != win32* ]] || wine_ready
     local status=0
@@ -123,7 +123,7 @@ sanitize() {
     local reports=$root/build/posix-sanitize/reports status=0
     rm -rf "$reports" && mkdir -p "$reports"
     cmake --preset posix-sanitize
-    cmake --build --preset posix-sanitize
+    cmake --build --preset posix-sanitize -j "$jobs"
     heavy_done
     export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports
     ctest --preset posix-sanitize -j "$jobs" -LE timing || status=1
@@ -140,7 +140,7 @@ sanitize() {
 # tests/fuzz/corpus: an input that crashes one is kept there and fails the run.
 fuzz() {
     cmake --preset fuzz
-    cmake --build --preset fuzz
+    cmake --build --preset fuzz -j "$jobs"
     ctest --preset fuzz -j 2
 }
 
