@@ -189,7 +189,8 @@ while IFS= read -r line; do
     name=${line%% *}
     [[ $name == *.txt && $line == *"119 %" ]] || continue
     pinned=$((pinned + 1))
-    [[ $line == "$name$(printf '%*s' $((19 - ${#name})) '')119 %" ]] || fail "WIDE: the line '$line'"
+    length=$(LC_ALL=C.UTF-8; echo "${#name}")  # in characters, whatever the test's locale
+    [[ $line == "$name$(printf '%*s' $((19 - length)) '')119 %" ]] || fail "WIDE: the line '$line'"
 done < <(tmux -L "$socket" capture-pane -p -t wide)
 ((pinned)) || fail "WIDE: no name of wide characters beside its counter"
 # --- end of wide names
