@@ -23,7 +23,7 @@ fi
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(cmake g++ make git libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
+packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
           clang lld binaryen esbuild chromium firefox-esr fonts-pc python3-fonttools python3-brotli python3-pil
