@@ -23,7 +23,7 @@ fi
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(cmake g++ make git libgtest-dev python3 unicode-data tmux faketime strace locales dosbox mtools
+packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
           clang lld binaryen esbuild chromium firefox-esr fonts-pc python3-fonttools python3-brotli python3-pil
@@ -106,7 +106,7 @@ timed_tests() {
 # A preset built, its tests run, the timed ones apart.
 preset() {
     cmake --preset "$1"
-    cmake --build --preset "$1"
+    cmake --build --preset "$1" -j "$jobs"
     heavy_done
     [[ $1 != win32* ]] || wine_ready
     local status=0
@@ -123,7 +123,7 @@ sanitize() {
     local reports=$root/build/posix-sanitize/reports status=0
     rm -rf "$reports" && mkdir -p "$reports"
     cmake --preset posix-sanitize
-    cmake --build --preset posix-sanitize
+    cmake --build --preset posix-sanitize -j "$jobs"
     heavy_done
     export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports
     ctest --preset posix-sanitize -j "$jobs" -LE timing || status=1
@@ -140,7 +140,7 @@ sanitize() {
 # tests/fuzz/corpus: an input that crashes one is kept there and fails the run.
 fuzz() {
     cmake --preset fuzz
-    cmake --build --preset fuzz
+    cmake --build --preset fuzz -j "$jobs"
     ctest --preset fuzz -j 2
 }
 
@@ -193,20 +193,22 @@ for name in "${parts[@]}"; do
     esac
 done
 
-# What a part's log says: ctest's closing lines summed, or a script's own.
+# What a part's log says: ctest's closing lines summed, or a script's own;
+# a test skipped (77: the machine cannot run it) is not counted as passed.
 counts() {
-    local log=$1 passed=0 failed=0 f n
+    local log=$1 passed=0 failed=0 skipped f n
     while read -r f n; do
         passed=$((passed + n - f)) failed=$((failed + f))
     done < <(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log")
-    echo "$passed $failed"
+    skipped=$(grep -cE '^\s+[0-9]+ - .* \((Skipped|Not Run)\)$' "$log" || true)
+    echo "$((passed - skipped)) $failed $skipped"
 }
 
-total_passed=0 total_failed=0 failed_parts=()
+total_passed=0 total_failed=0 total_skipped=0 failed_parts=()
 for name in "${parts[@]}"; do
     status=0
     wait "${pid[$name]}" || status=$?
-    read -r passed failed < <(counts "$logs/$name.log")
+    read -r passed failed skipped < <(counts "$logs/$name.log")
     if [[ $name == release ]]; then
         # One script of many checks: it passes or fails whole.
         if ((status == 0)); then passed=1 failed=0; else passed=0 failed=1; fi
@@ -214,9 +216,10 @@ for name in "${parts[@]}"; do
         failed=1
     fi
     total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+    total_skipped=$((total_skipped + skipped))
     ((status == 0)) || failed_parts+=("$name")
-    printf '%-15s %-4s %4d s  %d passed, %d failed\n' "$name" "$( ((status == 0)) && echo ok || echo FAIL)" \
-        $(($(cat "$logs/$name.end") - started[$name])) "$passed" "$failed"
+    printf '%-15s %-4s %4d s  %d passed, %d failed%s\n' "$name" "$( ((status == 0)) && echo ok || echo FAIL)" \
+        $(($(cat "$logs/$name.end") - started[$name])) "$passed" "$failed" "$( ((skipped)) && echo ", $skipped skipped")"
 done
 [[ -z $left_out ]] || echo "release         left out: $left_out"
 for name in "${failed_parts[@]}"; do
@@ -224,5 +227,5 @@ for name in "${failed_parts[@]}"; do
     cat "$logs/$name.log"
 done
 echo "all parts in $(($(date +%s) - begin)) s"
-echo "$total_passed passed, $total_failed failed"
+echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
 ((${#failed_parts[@]} == 0))

@@ -173,7 +173,7 @@ dosbox=
 # The note closed as it stood: the copies of the files listed; the rest
 # as it was.
 for row in "${enders[@]}"; do
-    read -r dir _ what <<< "$row"
+    read -r dir _ what _ <<< "$row"
     copies=3 && [[ $dir == BREAK ]] && copies=1
     check_note "$what" "$copies" "$c/$dir/LIESMICH.QBX"
     holds "$dir" | diff "$work/$dir.before" - || fail "$what: the directory changed"

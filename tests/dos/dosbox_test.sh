@@ -75,21 +75,25 @@ write_bat "$work/start.bat" CLS '\BIN\QUIBRAX.COM'
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
 m mcopy -i "$img" "$work/start.bat" ::START.BAT
 
-# --- The command line: --version, --help and /? answer and end at once in
-# ARGS (no note); other arguments are the prank's, each in a directory of
-# its own (a second run would find the first one's note). ARGS.BAT writes
-# each status to \NAME.RC. TRAIL...: handed over with a blank after the
-# word, as COMMAND.COM hands it before a redirection (TAILBLNK.COM).
-arg_cases=("VERSION ARGS --version" "HELP ARGS --help" "SLASH ARGS /?" "LEADING ARGS    --help"
-           "TRAILVER ARGS --version" "TRAILSL ARGS /?" "EXTRA EXTRA --help extra" "LOWER LOWER /h")
+# --- The command line: --version, --help and /? answer and end at once
+# (no note); other arguments are the prank's. Each in a directory of its
+# own, holding one empty file: an answer that failed runs the prank there
+# at once, and no run finds another's note. ARGS.BAT writes each status to
+# \NAME.RC. TRAIL...: handed over with a blank after the word, as
+# COMMAND.COM hands it before a redirection (TAILBLNK.COM).
+arg_cases=("VERSION --version" "HELP --help" "SLASH /?" "LEADING    --help" "TRAILVER --version"
+           "TRAILSL /?" "EXTRA --help extra" "LOWER /h")
 : > "$work/empty"
-for dir in ARGS EXTRA LOWER; do m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"; done
+for row in ARGS "${arg_cases[@]}"; do
+    read -r dir _ <<< "$row"
+    m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"
+done
 args=()
 for row in "${arg_cases[@]}"; do
-    read -r name dir _ <<< "$row"
+    read -r name _ <<< "$row"
     mapfile -t recorded < <(record_status "\\$name.RC" "$name")
     program=QUIBRAX && [[ $name == TRAIL* ]] && program=TAILBLNK
-    args+=("cd \\$dir" "\\BIN\\$program.COM ${row#"$name $dir "} > \\$name.OUT" "${recorded[@]}")
+    args+=("cd \\$name" "\\BIN\\$program.COM ${row#"$name "} > \\$name.OUT" "${recorded[@]}")
 done
 # On the screen too: the help from a cleared screen, saved by SCREEN.COM.
 args+=('cd \ARGS' 'cls' '\BIN\QUIBRAX.COM /?' '\BIN\SCREEN.COM')
@@ -112,7 +116,7 @@ done
 
 # --- The command line's answers: in CR LF, and no note where one answered.
 for row in "${arg_cases[@]}"; do
-    read -r name dir _ <<< "$row"
+    read -r name _ <<< "$row"
     case $name in
         VERSION | TRAILVER) expected=("$version_line") want=0 ;;
         EXTRA | LOWER) expected=() want=78 ;;
@@ -121,8 +125,9 @@ for row in "${arg_cases[@]}"; do
     [[ $(case_status "$name") == "$want" ]] || fail "$name: exit status $(case_status "$name") not $want"
     ((want)) && continue
     cmp -s <(printf '%s\r\n' "${expected[@]}") <(case_output "$name") || fail "$name: prints '$(case_output "$name")'"
+    case_read "$name/LIESMICH.QBX" > /dev/null && fail "$name: the answer made a note file"
 done
-case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: an answer made a note file"
+case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: the answer on the screen made a note file"
 case_read ARGS/SCREEN.TXT | tr -d '\r' | sed 's/ *$//' > "$work/ARGS.screen"
 diff <(printf '%s\n' "${usage_lines[@]}"; for ((i = ${#usage_lines[@]}; i < 25; i++)); do echo; done) "$work/ARGS.screen" > "$work/ARGS.diff" ||
     { fail "/? on the screen: differs"; cat "$work/ARGS.diff"; }

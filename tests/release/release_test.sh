@@ -52,15 +52,20 @@ ls -l "$dist"
 # the Debian package, the RPM package, the FreeDOS package, Arch's packages
 # built, installed and run, and the container image run by podman, each by a
 # script of its own: side by side, and beside the checks below, each with
-# its log. Some build: the heavy lock is let go when the last is done.
+# its log and its time. Those that build (as nobody, as a distribution
+# would) are heavy load: the heavy lock is let go when the last is done.
 packages=(source_test deb_test rpm_test freedos_test arch_test oci_test)
+building=(source_test arch_test)
 # --- end of the packages
 (
+    declare -A running
     for check in "${packages[@]}"; do
-        (bash "$root/tests/release/$check.sh" "$dist" "$work" > "$work/$check.log" 2>&1; echo $? > "$work/$check.rc") &
+        (begun=$(date +%s); bash "$root/tests/release/$check.sh" "$dist" "$work" > "$work/$check.log" 2>&1
+         echo "$? $(($(date +%s) - begun))" > "$work/$check.rc") & running[$check]=$!
     done
-    wait
+    for check in "${building[@]}"; do [[ -z ${running[$check]:-} ]] || wait "${running[$check]}"; done
     flock -u "$QUIBRAX_HEAVY_FD"
+    wait
 ) & packaged=$!
 
 # Makes directory $1 holding two empty files.
@@ -145,7 +150,9 @@ for f in "$work"/win-*/*.txt; do grep -qv $'\r$' "$f" && fail "${f#"$work"/}: no
 wait "$packaged"
 for check in "${packages[@]}"; do
     sed "s/^/$check: /" "$work/$check.log"
-    [[ $(cat "$work/$check.rc") == 0 ]] || fail "$check"
+    read -r rc seconds < "$work/$check.rc"
+    echo "$check: $seconds s"
+    [[ $rc == 0 ]] || fail "$check"
 done
 wait "$console" || fail "the Linux text console"
 sed 's/^/linux_console_test: /' "$work/console.log"

@@ -18,20 +18,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
-import { startXvfb as startDisplay } from "./webkit.js";
+import { onPath, startXvfb as startDisplay } from "./webkit.js";
 
 const USER = "quibraxtest";
 const WIDTH = 1280;
 const HEIGHT = 1024;
 
-function onPath(program) {
-  try {
-    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-}
 const root = process.getuid() === 0;
 const missing = ["Xvfb", "xauth", "xdotool", ...(root ? ["runuser", "useradd"] : [])].filter((p) => !onPath(p));
 const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth xdotool)` : false;

@@ -13,25 +13,16 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync,
          writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import WebSocket from "ws";
 import { CLOSING, NOTE, serve, waitForFile } from "./harness.js";
-import { MINIBROWSER, startXvfb } from "./webkit.js";
+import { freePort, MINIBROWSER, onPath, startXvfb } from "./webkit.js";
 
 const USER = "quibraxtest";
 const WIDTH = 1280;
 const HEIGHT = 1024;
 
-function onPath(program) {
-  try {
-    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-}
 const root = process.getuid() === 0;
 const missing = ["Xvfb", "xauth", "xdotool", "xprop", "openbox", ...(root ? ["runuser", "useradd"] : [])]
   .filter((p) => !onPath(p));
@@ -92,14 +83,6 @@ async function startWindowManager() {
     await sleep(100);
   }
   throw new Error(`openbox did not start: ${log.join("").slice(-2000)}`);
-}
-
-async function freePort() {
-  const s = createServer();
-  await new Promise((done) => s.listen(0, "127.0.0.1", done));
-  const { port } = s.address();
-  await new Promise((done) => s.close(done));
-  return port;
 }
 
 // The visible windows' ids, and the one that is new since `before`.

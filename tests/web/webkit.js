@@ -16,7 +16,8 @@ export const WEBDRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDrive
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function onPath(program) {
+// Whether `program` is on the PATH.
+export function onPath(program) {
   try {
     execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
     return true;
@@ -66,7 +67,8 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
 }
 
-async function freePort() {
+// A port no one listens on just now.
+export async function freePort() {
   const server = createServer();
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address();

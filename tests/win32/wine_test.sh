@@ -151,22 +151,16 @@ done
 # banner. Each directory's one file waits 30 s before its first counter.
 mkdir -p "$work/bin" && cp "$exe" "$work/bin/quibrax.exe"
 shown() { tmux -L "$socket" capture-pane -p -t "$1"; }
-# True once session $1's screen has a line holding $2, waited for up to $3 s.
-shows() {
-    local i
-    for ((i = 0; i < $3 * 10; i++)); do shown "$1" | grep -qF -- "$2" && return 0; sleep 0.1; done
-    return 1
-}
 # Types $2 at session $1's prompt (Wine's console echoes it late), then Return.
-type_at() { tmux -L "$socket" send-keys -t "$1" -l "$2" && shows "$1" ">$2" 20 && tmux -L "$socket" send-keys -t "$1" Enter; }
+type_at() { tmux -L "$socket" send-keys -t "$1" -l "$2" && wait_for_screen "$1" ">$2" 20 && tmux -L "$socket" send-keys -t "$1" Enter; }
 for dir in CLSAND CLSTHEN; do
     mkdir -p "$work/$dir" && head -c 1000 /dev/zero > "$work/$dir/A.DAT"
     tmux -L "$socket" new-session -d -s "$dir" -x 80 -y 25 "cd '$work/$dir' && LANG=C.UTF-8 wine cmd; sleep 600"
 done
 program='..\bin\quibrax.exe'
-{ shows CLSAND 'CLSAND>' 60 && type_at CLSAND "cls & $program"; } || fail "CLSAND: cmd took no command"
+{ wait_for_screen CLSAND 'CLSAND>' 60 && type_at CLSAND "cls & $program"; } || fail "CLSAND: cmd took no command"
 prompt="Z:${work//\//\\}\\CLSTHEN>"
-if shows CLSTHEN 'CLSTHEN>' 60 && type_at CLSTHEN cls; then
+if wait_for_screen CLSTHEN 'CLSTHEN>' 60 && type_at CLSTHEN cls; then
     # Wine's cmd prompts on the cleared screen's second line.
     for ((i = 0; i < 200; i++)); do [[ $(shown CLSTHEN | head -2) == $'\n'"$prompt" ]] && break; sleep 0.1; done
     type_at CLSTHEN "$program" || fail "CLSTHEN: cmd took no command after cls"
@@ -174,7 +168,7 @@ else
     fail "CLSTHEN: cmd took no command"
 fi
 for dir in CLSAND CLSTHEN; do
-    shows "$dir" A.DAT 60 || { fail "$dir: the run did not start"; continue; }
+    wait_for_screen "$dir" A.DAT 60 || { fail "$dir: the run did not start"; continue; }
     shown "$dir" > "$work/$dir.txt"
     tmux -L "$socket" send-keys -t "$dir" C-c
 done
@@ -195,7 +189,8 @@ while IFS= read -r line; do
     name=${line%% *}
     [[ $name == *.txt && $line == *"119 %" ]] || continue
     pinned=$((pinned + 1))
-    [[ $line == "$name$(printf '%*s' $((19 - ${#name})) '')119 %" ]] || fail "WIDE: the line '$line'"
+    length=$(LC_ALL=C.UTF-8; echo "${#name}")  # in characters, whatever the test's locale
+    [[ $line == "$name$(printf '%*s' $((19 - length)) '')119 %" ]] || fail "WIDE: the line '$line'"
 done < <(tmux -L "$socket" capture-pane -p -t wide)
 ((pinned)) || fail "WIDE: no name of wide characters beside its counter"
 # --- end of wide names
