@@ -26,8 +26,8 @@ root=$PWD
 packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
-          clang lld llvm binaryen esbuild chromium chromium-sandbox firefox-esr fonts-pc python3-fonttools python3-brotli python3-pil
-          g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
+          clang lld llvm binaryen esbuild chromium chromium-sandbox firefox-esr
+          fonts-pc python3-fonttools python3-brotli python3-pil g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
           openbox webkit2gtk-driver
           qemu-system-x86 linux-image-amd64 busybox-static cpio
           debhelper autopkgtest mmdebstrap
