@@ -26,8 +26,8 @@ root=$PWD
 packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales dosbox mtools
           g++-mingw-w64-x86-64-posix wine wine64
           musl-tools musl-dev:arm64 g++-aarch64-linux-gnu qemu-user-static lintian dpkg-dev file zip unzip
-          clang lld binaryen esbuild chromium firefox-esr fonts-pc python3-fonttools python3-brotli python3-pil
-          g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
+          clang lld llvm binaryen esbuild chromium chromium-sandbox firefox-esr
+          fonts-pc python3-fonttools python3-brotli python3-pil g++-mingw-w64-i686-posix wine32:i386 rpm rpmlint shellcheck xvfb xauth xdotool x11-utils
           openbox webkit2gtk-driver
           qemu-system-x86 linux-image-amd64 busybox-static cpio
           debhelper autopkgtest mmdebstrap
@@ -36,8 +36,12 @@ packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales d
           man-db libclang-rt-14-dev util-linux)
 # man-db: the release test asks man for the manual the package installs;
 # libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends;
+# llvm: llvm-ar and llvm-ranlib, which index the WebAssembly libraries
+# (binutils' ar cannot);
 # util-linux: flock, which keeps the timed tests apart from the builds;
 # esbuild: the page's bundle; python3-pil: its icons and the screenshots;
+# chromium-sandbox: Chromium's sandbox where user namespaces are not to be
+# had (the headful run starts it as a normal user);
 # x11-utils (xprop), openbox, webkit2gtk-driver: WebKit's headful run;
 # debhelper: Debian's source package (debian/), which the release builds;
 # autopkgtest and mmdebstrap: its test in a testbed of this Debian release;
