@@ -182,7 +182,7 @@ parts=(fuzz posix-sanitize web win32 win32-i686 dos posix)
 left_out=""
 if [[ $(id -u) != 0 ]]; then
     left_out="it needs root"
-elif [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) != "$root" ]]; then
+elif [[ ! -e $root/.git ]]; then
     left_out="this is not a git checkout"
 else
     parts=(release "${parts[@]}")
