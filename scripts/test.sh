@@ -5,9 +5,10 @@
 # Wine, the browsers, the sanitizers and the fuzzers, and the release checks.
 #
 # The parts run side by side, each with its log in build/test-logs/. Builds
-# and fuzzers are heavy load: the timing-sensitive tests (CTest's label
-# "timing", the release's run on the Linux console) wait until they are
-# over, and then run beside each other only as far as the cores allow.
+# and fuzzers are heavy load (the release checks that build packages too):
+# the timing-sensitive tests (CTest's label "timing", the release's run on
+# the Linux console) wait until they are over, and then run beside each
+# other only as far as the cores allow.
 # QUIBRAX_SCREENSHOTS=DIR writes the screenshots the tests take into DIR
 # (docs for the README) instead of build/.
 #
