@@ -5,9 +5,10 @@
 # Wine, the browsers, the sanitizers and the fuzzers, and the release checks.
 #
 # The parts run side by side, each with its log in build/test-logs/. Builds
-# and fuzzers are heavy load: the timing-sensitive tests (CTest's label
-# "timing", the release's run on the Linux console) wait until they are
-# over, and then run beside each other only as far as the cores allow.
+# and fuzzers are heavy load (the release checks that build packages too):
+# the timing-sensitive tests (CTest's label "timing", the release's run on
+# the Linux console) wait until they are over, and then run beside each
+# other only as far as the cores allow.
 # QUIBRAX_SCREENSHOTS=DIR writes the screenshots the tests take into DIR
 # (docs for the README) instead of build/.
 #
@@ -182,7 +183,7 @@ parts=(fuzz posix-sanitize web win32 win32-i686 dos posix)
 left_out=""
 if [[ $(id -u) != 0 ]]; then
     left_out="it needs root"
-elif [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) != "$root" ]]; then
+elif [[ ! -e $root/.git ]]; then
     left_out="this is not a git checkout"
 else
     parts=(release "${parts[@]}")
