@@ -184,6 +184,7 @@ read_arg_case() {
 }
 
 # The lines an answer prints ($1: version or usage), as on a screen.
+# shellcheck disable=SC2154 # the texts are lib.sh's
 answer_lines() {
     case $1 in
         version) printf '%s\n' "$version_line" ;;
