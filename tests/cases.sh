@@ -156,3 +156,66 @@ check_cases() {
             fail "$case_dir: redirected output differs"
     done
 }
+
+# The command line: --version, --help and /? answer and end at once,
+# making no note; other arguments are the prank's. A row: the directory,
+# the exit status, what it prints ("version", "usage"; "-": the prank's
+# run, whose note then holds two copies), then after ": " the arguments as
+# the command line hands them. Each runs in a directory of its own holding
+# one empty file: an answer that failed runs the prank there at once, and
+# no run finds another's note. The adapter adds
+#   case_run_line DIR LINE     runs the program in DIR, arguments LINE,
+#                              output redirected
+# and case_status, case_output and case_read as above.
+# shellcheck disable=SC2034 # the table is for the tests that source this
+arg_cases=(
+    "VERSION  0  version: --version"
+    "HELP     0  usage: --help"
+    "SLASH    0  usage: /?"
+    # Arguments after an answer's word, or of another case, are the prank's.
+    "EXTRA    78 -: --help extra"
+    "LOWER    78 -: /h"
+)
+
+# Sets arg_dir, arg_status, arg_prints and arg_line from row $1.
+read_arg_case() {
+    read -r arg_dir arg_status arg_prints <<< "${1%%: *}"
+    arg_line=${1#*: }
+}
+
+# The lines an answer prints ($1: version or usage), as on a screen.
+# shellcheck disable=SC2154 # the texts are lib.sh's
+answer_lines() {
+    case $1 in
+        version) printf '%s\n' "$version_line" ;;
+        usage) printf '%s\n' "${usage_lines[@]}" ;;
+    esac
+}
+
+# Makes every row's directory and runs the program there.
+run_arg_cases() {
+    local row
+    for row in "${arg_cases[@]}"; do
+        read_arg_case "$row"
+        case_mkdir "$arg_dir" && : | case_put "$arg_dir/A.TXT" || { echo "setup failed: $arg_dir"; exit 1; }
+        case_run_line "$arg_dir" "$arg_line"
+    done
+}
+
+# Each row: the exit status; an answer's lines in CR LF and no note, or
+# the prank's note.
+check_arg_cases() {
+    local row status
+    for row in "${arg_cases[@]}"; do
+        read_arg_case "$row"
+        status=$(case_status "$arg_dir")
+        [[ $status == "$arg_status" ]] || fail "$arg_dir ($arg_line): exit status '$status', not $arg_status"
+        if [[ $arg_prints == - ]]; then
+            check_note "$arg_dir ($arg_line)" 2 <(case_read "$arg_dir/LIESMICH.QBX")
+            continue
+        fi
+        cmp -s <(answer_lines "$arg_prints" | sed 's/$/\r/') <(case_output "$arg_dir") ||
+            fail "$arg_dir ($arg_line): prints '$(case_output "$arg_dir" | cat -v)'"
+        ! case_read "$arg_dir/LIESMICH.QBX" > /dev/null 2>&1 || fail "$arg_dir ($arg_line): the answer made a note file"
+    done
+}

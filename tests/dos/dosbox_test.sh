@@ -75,27 +75,25 @@ write_bat "$work/start.bat" CLS '\BIN\QUIBRAX.COM'
 m mcopy -i "$img" "$work/run.bat" ::RUN.BAT
 m mcopy -i "$img" "$work/start.bat" ::START.BAT
 
-# --- The command line: --version, --help and /? answer and end at once
-# (no note); other arguments are the prank's. Each in a directory of its
-# own, holding one empty file: an answer that failed runs the prank there
-# at once, and no run finds another's note. ARGS.BAT writes each status to
-# \NAME.RC. TRAIL...: handed over with a blank after the word, as
-# COMMAND.COM hands it before a redirection (TAILBLNK.COM).
-arg_cases=("VERSION --version" "HELP --help" "SLASH /?" "LEADING    --help" "TRAILVER --version"
-           "TRAILSL /?" "EXTRA --help extra" "LOWER /h")
-: > "$work/empty"
-for row in ARGS "${arg_cases[@]}"; do
-    read -r dir _ <<< "$row"
-    m mmd -i "$img" "::$dir" && m mcopy -i "$img" "$work/empty" "::$dir/A.TXT"
-done
+# --- The command line (see cases.sh), run by ARGS.BAT, each status in
+# \NAME.RC. LEADING: blanks before the word. TRAIL...: handed over with a
+# blank after the word, as COMMAND.COM hands it before a redirection
+# (TAILBLNK.COM).
+arg_cases+=(
+    "LEADING  0  usage:    --help"
+    "TRAILVER 0  version: --version"
+    "TRAILSL  0  usage: /?"
+)
 args=()
-for row in "${arg_cases[@]}"; do
-    read -r name _ <<< "$row"
-    mapfile -t recorded < <(record_status "\\$name.RC" "$name")
-    program=QUIBRAX && [[ $name == TRAIL* ]] && program=TAILBLNK
-    args+=("cd \\$name" "\\BIN\\$program.COM ${row#"$name "} > \\$name.OUT" "${recorded[@]}")
-done
+case_run_line() {
+    local status program=QUIBRAX
+    [[ $1 == TRAIL* ]] && program=TAILBLNK
+    mapfile -t status < <(record_status "\\$1.RC" "$1")
+    args+=("cd \\$1" "\\BIN\\$program.COM $2 > \\$1.OUT" "${status[@]}")
+}
+run_arg_cases
 # On the screen too: the help from a cleared screen, saved by SCREEN.COM.
+case_mkdir ARGS && : | case_put ARGS/A.TXT
 args+=('cd \ARGS' 'cls' '\BIN\QUIBRAX.COM /?' '\BIN\SCREEN.COM')
 write_bat "$work/args.bat" "${args[@]}"
 m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
@@ -114,24 +112,12 @@ for row in "${cases[@]}"; do
     check_screen "$case_dir" "$work/$case_dir.txt" "${lines:-25}" $'\x81' "${listed[@]}"
 done
 
-# --- The command line's answers: in CR LF, and no note where one answered.
-for row in "${arg_cases[@]}"; do
-    read -r name _ <<< "$row"
-    case $name in
-        VERSION | TRAILVER) expected=("$version_line") want=0 ;;
-        EXTRA | LOWER) expected=() want=78 ;;
-        *) expected=("${usage_lines[@]}") want=0 ;;
-    esac
-    [[ $(case_status "$name") == "$want" ]] || fail "$name: exit status $(case_status "$name") not $want"
-    ((want)) && continue
-    cmp -s <(printf '%s\r\n' "${expected[@]}") <(case_output "$name") || fail "$name: prints '$(case_output "$name")'"
-    case_read "$name/LIESMICH.QBX" > /dev/null && fail "$name: the answer made a note file"
-done
+# --- The command line's answers, and the help on the screen.
+check_arg_cases
 case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: the answer on the screen made a note file"
 case_read ARGS/SCREEN.TXT | tr -d '\r' | sed 's/ *$//' > "$work/ARGS.screen"
-diff <(printf '%s\n' "${usage_lines[@]}"; for ((i = ${#usage_lines[@]}; i < 25; i++)); do echo; done) "$work/ARGS.screen" > "$work/ARGS.diff" ||
+diff <(answer_lines usage; for ((i = ${#usage_lines[@]}; i < 25; i++)); do echo; done) "$work/ARGS.screen" > "$work/ARGS.diff" ||
     { fail "/? on the screen: differs"; cat "$work/ARGS.diff"; }
-for dir in EXTRA LOWER; do check_note "$dir" 2 <(case_read "$dir/LIESMICH.QBX"); done
 # --- end of the command line
 
 # The wait against the BIOS tick (54.925 ms), which it never ends before;

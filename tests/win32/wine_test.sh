@@ -112,30 +112,24 @@ for name in "${!long_shown[@]}"; do
         { fail "LONG: no line '${long_shown[$name]} 119 %' for $name"; printf '%s\n' "${seen[@]}"; }
 done
 
-# --- The command line: --version, --help and /? answer and end at once in
-# ARGS, no note made; other arguments are the prank's, each in a directory
-# of its own.
+# --- The command line (see cases.sh), redirected; then the answers on a
+# console, in ARGS, which gets no note.
+case_run_line() {
+    local words
+    read -ra words <<< "$2"
+    (cd "$work/$1" && wine "$exe" "${words[@]}" > "$work/$1.out"); echo $? > "$work/$1.rc"
+}
+run_arg_cases
+check_arg_cases
 mkdir -p "$work/ARGS" && : > "$work/ARGS/A.TXT"
-for row in "VERSION --version" "HELP --help" "SLASH /?" "EXTRA --help extra" "LOWER /h"; do
-    read -r name words <<< "$row"
-    read -ra words <<< "$words"
-    dir=ARGS && [[ $name == EXTRA || $name == LOWER ]] && dir=$name && mkdir -p "$work/$dir" && : > "$work/$dir/A.TXT"
-    (cd "$work/$dir" && wine "$exe" "${words[@]}" > "$work/$name.out"); rc=$?
-    case $name in
-        VERSION) expected=("$version_line") ;;
-        EXTRA | LOWER) [[ $rc == 78 ]] || fail "$name: exit status $rc, not 78"; check_note "$name" 2 "$work/$name/LIESMICH.QBX"; continue ;;
-        *) expected=("${usage_lines[@]}") ;;
-    esac
-    [[ $rc == 0 ]] || fail "$name: exit status $rc, not 0"
-    cmp -s <(printf '%s\r\n' "${expected[@]}") "$work/$name.out" || fail "$name: prints '$(cat "$work/$name.out")'"
-done
-[[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer made a note file"
 # On a console the same lines, from the top of the screen, and nothing
 # else on it.
-for row in "VERSION --version" "HELP --help" "SLASH /?"; do
-    read -r name words <<< "$row"
-    case $name in VERSION) expected=("$version_line") ;; *) expected=("${usage_lines[@]}") ;; esac
-    run_in_tmux "c$name" 25 "$work/c$name.rc" "cd '$work/ARGS' && LANG=C.UTF-8 wine '$exe' '$words'; echo \$? > ../c$name.rc" 60 ||
+for row in "${arg_cases[@]}"; do
+    read_arg_case "$row"
+    [[ $arg_prints == - ]] && continue
+    name=$arg_dir
+    mapfile -t expected < <(answer_lines "$arg_prints")
+    run_in_tmux "c$name" 25 "$work/c$name.rc" "cd '$work/ARGS' && LANG=C.UTF-8 wine '$exe' '$arg_line'; echo \$? > ../c$name.rc" 60 ||
         { fail "$name on a console did not end"; continue; }
     [[ $(cat "$work/c$name.rc") == 0 ]] || fail "$name on a console: exit status $(cat "$work/c$name.rc"), not 0"
     tmux -L "$socket" capture-pane -p -t "c$name" > "$work/c$name.screen"
