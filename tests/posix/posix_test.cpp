@@ -118,6 +118,27 @@ bool become_root_of_own_user_namespace() {
            put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
+// Tries the note in a child that is root, or root of a user namespace of
+// its own, once `prepare` has set the scene there: 0 where the note was
+// refused, 1 where it was opened, 77 where the scene could not be set,
+// -1 where the child was lost.
+template <typename Prepare>
+int note_tried_as_root(Prepare prepare) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
+        if (!prepare()) _exit(77);
+        note_file note = note_make("LIESMICH.QBX");
+        note_write(note, "April, April!  ", 15);
+        note_close(note);
+        _exit(note == NOTE_NONE ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(InTempDir, ListsOnlyVisibleRegularFiles) {
     write_file("plain.txt", "abc");
     write_file("empty", "");
@@ -270,24 +291,16 @@ TEST_F(InTempDir, AReadOnlyFileIsRefusedByItsBitsWhereTheProcessMayWriteIt) {
     for (mode_t mode : modes) {
         SCOPED_TRACE(mode);
         write_file("LIESMICH.QBX", "keep me", mode);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
+        int status = note_tried_as_root([] {
             int fd = open("LIESMICH.QBX", O_WRONLY);
-            if (fd < 0) _exit(77);
+            if (fd < 0) return false;
             close(fd);
-            note_file note = note_make("LIESMICH.QBX");
-            note_write(note, "April, April!  ", 15);
-            note_close(note);
-            _exit(note == NOTE_NONE ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77)
+            return true;
+        });
+        ASSERT_GE(status, 0);
+        if (status == 77)
             GTEST_SKIP() << "needs root or a user namespace: this process may not write a file its bits forbid";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only note was opened";
+        EXPECT_EQ(status, 0) << "the read-only note was opened";
         struct stat st;
         ASSERT_EQ(lstat("LIESMICH.QBX", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -304,26 +317,16 @@ TEST_F(InTempDir, AFileMountedOverTheNoteIsRefused) {
     write_file("LIESMICH.QBX", "");
     std::string elsewhere = dir_ + ".elsewhere";
     write_file(elsewhere, "keep me");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(elsewhere.c_str(), "LIESMICH.QBX", nullptr, MS_BIND, nullptr) != 0)
-            _exit(77);
-        note_file note = note_make("LIESMICH.QBX");
-        note_write(note, "April, April!  ", 15);
-        note_close(note);
-        _exit(note == NOTE_NONE ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    int status = note_tried_as_root([&elsewhere] {
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount(elsewhere.c_str(), "LIESMICH.QBX", nullptr, MS_BIND, nullptr) == 0;
+    });
     std::string kept = read_file(elsewhere);
     unlink(elsewhere.c_str());
-    if (WEXITSTATUS(status) == 77)
+    ASSERT_GE(status, 0);
+    if (status == 77)
         GTEST_SKIP() << "needs root or a user namespace: no bind mount here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the note was opened through the mount";
+    EXPECT_EQ(status, 0) << "the note was opened through the mount";
     EXPECT_EQ(kept, "keep me");
     EXPECT_EQ(read_file("LIESMICH.QBX"), "");
 }
