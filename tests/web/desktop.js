@@ -161,10 +161,10 @@ export function geometry(window) {
 export function clickFirstEntry(dialog, clicks = 1) {
   xdotool("mousemove", "--window", dialog, "208", "83", "click", "--repeat", String(clicks), "--delay", "80", "1");
 }
-export async function pressDialogButton(dialog) {
+export async function pressDialogButton(dialog, what = "the dialog") {
   const { WIDTH: w, HEIGHT: h } = geometry(dialog);
   xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
-  if (!await until(() => !windows().includes(dialog), 10_000)) throw new Error("the dialog did not close");
+  if (!await until(() => !windows().includes(dialog), 10_000)) throw new Error(`${what} did not close`);
 }
 
 // The page's `state()` once full screen has settled over the display with

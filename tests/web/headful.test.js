@@ -75,7 +75,7 @@ async function chooseFolderIn(dialog) {
   await sleep(1000);  // drawn and filled
   clickFirstEntry(dialog);
   await sleep(500);
-  await pressDialogButton(dialog);
+  await pressDialogButton(dialog, "the folder dialog");
 }
 
 // The browser's own question in its window (Chromium's "Allow this site to
