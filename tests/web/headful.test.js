@@ -11,84 +11,17 @@
 // into the folder: a FIFO, a socket, a device, each to be left alone).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
-         statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { execFileSync } from "node:child_process";
+import { existsSync, lstatSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
+import { clickFirstEntry, desk, desktopMissing, HEIGHT, listedNames, newWindow, owned, ownedDirectory,
+         pressDialogButton, root, settled, sleep, startAsUser, startDesktop, stopDesktop, until, userHome, WIDTH,
+         windows, xdotool } from "./desktop.js";
 import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
-import { onPath, startXvfb as startDisplay } from "./webkit.js";
 
-const USER = "quibraxtest";
-const WIDTH = 1280;
-const HEIGHT = 1024;
-
-const root = process.getuid() === 0;
-const missing = ["Xvfb", "xauth", "xdotool", ...(root ? ["runuser", "useradd"] : [])].filter((p) => !onPath(p));
-const skip = missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth xdotool)` : false;
-// Run as a script (as CTest does), a skip is told by its exit status.
-if (skip) process.exitCode = 77;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// What `condition` gives once it gives something, polled for up to `ms`;
-// null if it never does.
-async function until(condition, ms) {
-  for (const end = Date.now() + ms; ; await sleep(100)) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() >= end) return null;
-  }
-}
-let work, display, xauthority, server, uid, gid, xvfb;
-const started = [];  // the process groups this test started
-
-// As root, a normal user of our own (made once); else the user we are.
-function testUser() {
-  if (!root) return { uid: process.getuid(), gid: process.getgid() };
-  try {
-    execFileSync("id", ["-u", USER], { stdio: "ignore" });
-  } catch {
-    execFileSync("useradd", ["--create-home", "--shell", "/usr/sbin/nologin", USER]);
-  }
-  const id = (flag) => Number(execFileSync("id", [flag, USER]).toString());
-  return { uid: id("-u"), gid: id("-g") };
-}
-
-function owned(path) {
-  if (root) chownSync(path, uid, gid);
-  return path;
-}
-function ownedDirectory(path) {
-  mkdirSync(path);
-  return owned(path);
-}
-
-const xEnv = () => ({ ...process.env, DISPLAY: display, XAUTHORITY: xauthority });
-function xdotool(...args) {
-  return execFileSync("xdotool", args, { env: xEnv() }).toString().trim();
-}
-
-// A display of our own (the WebKit suites' way: Xvfb picks a free number),
-// its cookie readable by the test user.
-async function startXvfb() {
-  const x = await startDisplay(work, { width: WIDTH, height: HEIGHT });
-  ({ display, xauthority } = x);
-  owned(xauthority);
-  xvfb = x;
-}
-
-// Starts `program` as the test user on our display, in its own process
-// group, with `home` as its home (the folder dialog opens there).
-function startAsUser(program, args, home, log) {
-  const env = ["env", `HOME=${home}`, `DISPLAY=${display}`, `XAUTHORITY=${xauthority}`, "LANG=C.UTF-8",
-               `XDG_CONFIG_HOME=${home}/.config`, `XDG_CACHE_HOME=${home}/.cache`];
-  const command = root ? ["runuser", "-u", USER, "--", ...env, program, ...args] : [...env, program, ...args];
-  const child = spawn(command[0], command.slice(1), { stdio: ["ignore", "ignore", "pipe"], detached: true });
-  started.push(child);
-  child.stderr.on("data", (chunk) => log.push(chunk.toString()));
-  return child;
-}
+const skip = desktopMissing([], [], "xvfb xauth xdotool");
+let server;
 
 // What stands in the folder under the note's name, and the size of its
 // two other files. An old note of 3 MB, cut, makes the run take about two
@@ -108,31 +41,12 @@ const NOTES = [
 
 // A home and in it the folder to "compress": two files and the note's name.
 function makeHome(name, note) {
-  const home = owned(mkdtempSync(join(work, `${name}-`)));
-  chmodSync(home, 0o755);
+  const home = userHome(name);
   const folder = ownedDirectory(join(home, "Daten"));
   for (const file of ["ANGEBOT.XLS", "notizen.txt"]) writeFileSync(join(folder, file), Buffer.alloc(note.size, 0x41));
   note.make(join(folder, "LIESMICH.QBX"));
   for (const file of readdirSync(folder)) owned(join(folder, file));
   return { home, folder };
-}
-
-// The visible windows' ids, and the one that is new since `before`.
-function windows() {
-  try {
-    return xdotool("search", "--onlyvisible", "--name", ".").split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-}
-async function newWindow(before, what) {
-  const found = await until(() => windows().find((w) => !before.includes(w)), 10_000);
-  if (!found) throw new Error(`${what} did not open`);
-  return found;
-}
-function geometry(window) {
-  const shell = xdotool("getwindowgeometry", "--shell", window);
-  return Object.fromEntries(shell.split("\n").map((l) => l.split("=")).map(([k, v]) => [k, Number(v)]));
 }
 
 // The browser's tab with the page, once the page is ready.
@@ -159,11 +73,9 @@ async function clickOn(page, selector) {
 // bottom right (Open, Upload) is pressed.
 async function chooseFolderIn(dialog) {
   await sleep(1000);  // drawn and filled
-  xdotool("mousemove", "--window", dialog, "208", "83", "click", "1");
+  clickFirstEntry(dialog);
   await sleep(500);
-  const { WIDTH: w, HEIGHT: h } = geometry(dialog);
-  xdotool("mousemove", "--window", dialog, String(w - 50), String(h - 24), "click", "1");
-  assert.ok(await until(() => !windows().includes(dialog), 10_000), "the folder dialog did not close");
+  await pressDialogButton(dialog, "the folder dialog");
 }
 
 // The browser's own question in its window (Chromium's "Allow this site to
@@ -200,11 +112,7 @@ async function midRun(page) {
     chrome: outerWidth <= innerWidth && outerHeight <= innerHeight ? "none" : [outerWidth, outerHeight],
     pointer: getComputedStyle(document.getElementById("screen")).cursor,
   }));
-  const settled = async () => {
-    const now = await state();
-    return now.fullScreen && now.covered && now.chrome === "none" && now;
-  };
-  return (await until(settled, 3000)) || state();
+  return settled(state);
 }
 
 async function theEnd(page) {
@@ -214,34 +122,14 @@ async function theEnd(page) {
   return lines;
 }
 
-function listedNames(lines) {
-  return lines.map((l) => l.slice(0, 19).trim()).filter((n) => ["ANGEBOT.XLS", "notizen.txt", "LIESMICH.QBX"].includes(n));
-}
-
 before(async () => {
   if (skip) return;
-  work = mkdtempSync(join(tmpdir(), "quibrax-headful-"));
-  chmodSync(work, 0o755);
-  ({ uid, gid } = testUser());
-  await startXvfb();
+  await startDesktop("quibrax-headful");
   server = await serve();
 });
-// Asked to end first: Xvfb then takes away its lock and socket, which one
-// killed outright leaves, and its display number stays taken for good.
-function signal(child, name) {
-  try {
-    process.kill(-child.pid, name);
-  } catch {
-    // already gone
-  }
-}
 after(async () => {
-  for (const child of started.reverse()) signal(child, "SIGTERM");
-  await until(() => started.every((child) => child.exitCode !== null || child.signalCode !== null), 5000);
-  for (const child of started) signal(child, "SIGKILL");
-  xvfb?.close();
+  await stopDesktop();
   server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
 });
 
 // What differs between the browsers: how each is started as a user and
@@ -267,7 +155,7 @@ const BROWSERS = [
     async note({ folder }) {
       const note = join(folder, "LIESMICH.QBX");
       assert.equal(readFileSync(note, "utf8"), NOTE.repeat(3));
-      assert.equal(statSync(note).uid, uid);
+      assert.equal(statSync(note).uid, desk.uid);
       assert.deepEqual(readdirSync(folder).sort(), ["ANGEBOT.XLS", "LIESMICH.QBX", "notizen.txt"]);
     },
   },
@@ -316,7 +204,7 @@ const BROWSERS = [
 async function playIn(b, note) {
   const key = b.name.split(" ")[0].toLowerCase();
   const { home, folder } = makeHome(key, note);
-  const profile = owned(mkdtempSync(join(work, `${key}-profile-`)));
+  const profile = owned(mkdtempSync(join(desk.work, `${key}-profile-`)));
   const browser = await b.start({ home, profile, log: [] });
   try {
     const page = await pageOf(browser);
