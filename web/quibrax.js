@@ -101,7 +101,7 @@ function readable(name) {
 // `engine` "jspi", "asyncify" or the best there is; gives the exit status.
 export async function runQuibrax(folder, screen, engine) {
   const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
-  const module = await (way.file === earlyFile ? early : Promise.reject()).catch(() => load(way.file));
+  const module = await (way.file === earlyFile ? early.catch(() => load(way.file)) : load(way.file));
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 

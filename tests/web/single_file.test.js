@@ -66,6 +66,19 @@ function expectCarried(requests) {
   assert.deepEqual(elsewhere, [], "the single file asked for more than itself");
 }
 
+// Firefox's driver and WebKitGTK's dialog hand an input files, not a
+// folder: the folder's own files, as the dialog gives them. The run on them,
+// and its note where the browser saves downloads (`note`).
+async function playOnFiles(page, folder, note) {
+  const { requests, refusal, screen } = await play(page, (input) =>
+    input.uploadFile(...["EINS.TXT", "ZWEI.DAT", ".versteckt"].map((f) => join(folder, f))));
+  expectCarried(requests);
+  assert.equal(refusal, "");
+  assert.equal(screen[22], CLOSING);
+  assert.ok(!screen.join("\n").includes(".versteckt"));
+  assert.equal(await waitForFile(note), NOTE.repeat(3));
+}
+
 describe("the single file from file://", () => {
   // Without JSPI (as in browsers that lack it) the run is the asyncified
   // module's, which the file carries as well.
@@ -101,8 +114,6 @@ describe("the single file from file://", () => {
     });
   }
 
-  // Firefox's driver hands an input files, not folders: the folder's own
-  // files, as its dialog gives them.
   test("Firefox ESR: runs on the folder's files in the input, the note lands in the downloads",
        { skip: !engineChosen("firefox") }, async () => {
     const folder = victim("firefox");
@@ -116,22 +127,14 @@ describe("the single file from file://", () => {
       "browser.download.alwaysOpenPanel": false,
     });
     try {
-      const page = await browser.browser.newPage();
-      const { requests, refusal, screen } = await play(page, (input) =>
-        input.uploadFile(...["EINS.TXT", "ZWEI.DAT", ".versteckt"].map((f) => join(folder, f))));
-      expectCarried(requests);
-      assert.equal(refusal, "");
-      assert.equal(screen[22], CLOSING);
-      assert.ok(!screen.join("\n").includes(".versteckt"));
-      assert.equal(await waitForFile(join(downloads, "LIESMICH.QBX")), NOTE.repeat(3));
+      await playOnFiles(await browser.browser.newPage(), folder, join(downloads, "LIESMICH.QBX"));
     } finally {
       await browser.close();
     }
   });
 
-  // WebKitGTK's dialog, like Firefox's driver, hands over files, not a
-  // folder. It saves a download where the desktop keeps them: the
-  // XDG download folder, as xdg-user-dirs names it.
+  // WebKitGTK saves a download where the desktop keeps them: the XDG
+  // download folder, as xdg-user-dirs names it.
   test("WebKitGTK: runs on the folder's files in the input, the note lands in the downloads",
        { skip: !engineChosen("webkit") || webkitMissing() }, async () => {
     const folder = victim("webkit");
@@ -141,14 +144,7 @@ describe("the single file from file://", () => {
     writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
     const browser = await webkit({ home });
     try {
-      const { page } = browser;
-      const { requests, refusal, screen } = await play(page, (input) =>
-        input.uploadFile(...["EINS.TXT", "ZWEI.DAT", ".versteckt"].map((f) => join(folder, f))));
-      expectCarried(requests);
-      assert.equal(refusal, "");
-      assert.equal(screen[22], CLOSING);
-      assert.ok(!screen.join("\n").includes(".versteckt"));
-      assert.equal(await waitForFile(join(home, "Downloads", "LIESMICH.QBX")), NOTE.repeat(3));
+      await playOnFiles(browser.page, folder, join(home, "Downloads", "LIESMICH.QBX"));
     } finally {
       await browser.close();
     }
