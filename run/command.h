@@ -7,3 +7,7 @@
 // on DOS and Windows) print their text and give 0; anything else runs the
 // prank and gives its exit status.
 int quibrax_command(const char* word, bool slash_help);
+
+// Whether quibrax_command runs the prank for these arguments, not one of
+// the answers: a back end prepares the process for the run only.
+bool quibrax_runs_prank(const char* word, bool slash_help);

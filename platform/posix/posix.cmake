@@ -3,6 +3,7 @@ add_library(quibrax_posix STATIC
   platform/posix/console.cpp
   platform/posix/listing.cpp
   platform/posix/note.cpp
+  platform/posix/prank.cpp
   platform/posix/wait.cpp)
 target_link_libraries(quibrax_posix PUBLIC quibrax_common)
 
