@@ -3,9 +3,10 @@
 # index of amd64 and arm64, each image one layer holding nothing but the
 # release's static program, started as its entry point, with no
 # environment (musl's locale is UTF-8 unless told otherwise). Then podman loads it and
-# runs it in an 80x25 tmux pane as the read-me has it, on the user's own
-# directory of files: the screen, the note on the host the user's, exit
-# status 78. Podman's settings are the test's own (storage, runtime and
+# runs it in an 80x25 tmux pane as the read-me's two blocks have it
+# (rootful and rootless), on the user's own directory of files: the
+# screen, the note on the host the user's, exit status 78. Ctrl-C, podman
+# stop and SIGHUP end a run as they do outside. Podman's settings are the test's own (storage, runtime and
 # logs in its scratch folder), not the machine's. Usage: oci_test.sh DIST
 # WORK. Needs root (podman, as it runs for a user through sudo).
 set -u
@@ -23,6 +24,8 @@ rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
 # test's own, by the id it wrote.
 cleanup() {
     tmux -L "$socket" kill-server 2> /dev/null
+    # A run that a signal failed to end.
+    podman rm --force --ignore --time 0 quibrax-ctrl-c quibrax-stop quibrax-hup > /dev/null 2>&1
     [[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null
     rm -rf "$rootless"
 }
