@@ -22,7 +22,7 @@ if [[ $check == linux_console_test ]]; then
     # The static x86_64 program, as its tarball gives it.
     name=quibrax-$(bash "$here/../../scripts/version.sh")-linux-x86_64
     tar -C "$work" -xzf "$dist/$name.tar.gz" "$name/quibrax" || exit 1
-    bash "$here/$check.sh" "$work/$name/quibrax"
+    bash "$here/$check.sh" "$work/$name/quibrax" ${QUIBRAX_SCREENSHOTS:+"$QUIBRAX_SCREENSHOTS/linux-console.png"}
 else
     bash "$here/$check.sh" "$dist" "$work"
 fi
