@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # One release check, as CTest runs it, on a release made before (bash
 # scripts/release.sh puts it in dist/), in a scratch folder of its own.
-# The checks compare the release with the commit it was made from, and
-# most install into scratch roots: 77 where there is no release, no git
-# checkout or no root. Usage: check.sh DIST CHECK (a script's name here,
+# Most compare the release with the commit it was made from, and install
+# into scratch roots: 77 where there is no release, no git checkout or no
+# root. Usage: check.sh DIST CHECK (a script's name here,
 # without .sh).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 dist=$1 check=$2
 skip() { echo "skipped: $*"; exit 77; }
 [[ -f $dist/SHA256SUMS ]] || skip "no release in $dist: make one with bash scripts/release.sh"
-git -C "$here" rev-parse --git-dir > /dev/null 2>&1 || skip "not a git checkout, which the release is compared with"
 case $check in
     freedos_test | linux_console_test) ;;
     *) [[ $(id -u) == 0 ]] || skip "$check needs root (chroot, runuser, scratch roots)" ;;
 esac
+[[ $check == linux_console_test ]] || git -C "$here" rev-parse --git-dir > /dev/null 2>&1 ||
+    skip "no git checkout here that this user may read: the release is compared with its commit"
 work=$(mktemp -d /tmp/quibrax_check_XXXXXX)
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 
