@@ -13,12 +13,10 @@
 set -u
 quibrax=$(realpath "$1")
 command -v dash > /dev/null || { echo "skipped: needs dash, a shell that leaves the terminal alone"; exit 77; }
-work=$(mktemp -d /tmp/quibrax_keys_XXXXXX)
-socket=quibrax_keys_$$
-export SHELL=/bin/sh
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+scratch_folder keys
+own_tmux keys
 
 # What the victim types mid-run: a word, a command with its Enter, half a
 # line. None of it may show, and the command must never run.
@@ -35,7 +33,7 @@ type_keys() {
 # Fails where the screen of session $1 shows a typed word ($2 says when).
 check_nothing_typed_shows() {
     local screen word
-    screen=$(tmux -L "$socket" capture-pane -p -t "$1")
+    screen=$(capture_screen "$1")
     for word in "${typed_words[@]}"; do
         [[ $screen == *"$word"* ]] && { fail "$1: '$word' shows on the screen $2"; printf '%s\n' "$screen"; return; }
     done
@@ -65,14 +63,8 @@ EOF
 
 # Waits for the shell's prompt at the end of the last line of session $1
 # (after a name where a signal cut the run mid-line), nothing after it.
-wait_for_prompt() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [[ $(tmux -L "$socket" capture-pane -p -t "$1" | sed '/^$/d' | tail -1) == *'$' ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+prompt_shows() { [[ $(capture_screen "$1" | sed '/^$/d' | tail -1) == *'$' ]]; }
+wait_for_prompt() { wait_until 10 prompt_shows "$1"; }
 
 # Settings $1 (stty -g) with echo off (ECHO and ECHONL out of the local
 # flags, the fourth field), as the run should have them.
@@ -84,11 +76,8 @@ quiet_settings() {
 }
 
 # True once the terminal $1 has settings $2 (stty -g), polled for 10 s.
-wait_for_settings() {
-    local i
-    for ((i = 0; i < 100; i++)); do [[ $(stty -g < "$1") == "$2" ]] && return 0; sleep 0.1; done
-    return 1
-}
+settings_are() { [[ $(stty -g < "$1") == "$2" ]]; }
+wait_for_settings() { wait_until 10 settings_are "$1" "$2"; }
 
 # case:status: how the run ends, and the exit status the shell sees.
 cases=(closing:78 ctrl-c:130 ctrl-backslash:131 sigterm:143 sighup:129 sigpipe:141 empty:255 ctrl-z:78 background:78)
@@ -147,7 +136,7 @@ for row in "${cases[@]}"; do
             check_nothing_typed_shows "$name" "after fg" ;;
     esac
     wait_for_file "$work/$name.after" 20 || { fail "$name: the run did not end"; continue; }
-    wait_for_prompt "$name" || { fail "$name: no prompt after the run"; tmux -L "$socket" capture-pane -p -t "$name"; }
+    wait_for_prompt "$name" || { fail "$name: no prompt after the run"; capture_screen "$name"; }
     sleep 0.3  # for whatever the shell might still read and run
     [[ $(cat "$work/$name.rc") == "$status" ]] || fail "$name: exit status $(cat "$work/$name.rc"), not $status"
     [[ $(cat "$work/$name.after") == "$(cat "$work/$name.before")" ]] ||

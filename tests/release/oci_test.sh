@@ -6,8 +6,9 @@
 # runs it in an 80x25 tmux pane as the read-me's two blocks have it
 # (rootful and rootless), on the user's own directory of files: the
 # screen, the note on the host the user's, exit status 78. Ctrl-C, podman
-# stop and SIGHUP end a run as they do outside. Podman's settings are the test's own (storage, runtime and
-# logs in its scratch folder), not the machine's. Usage: oci_test.sh DIST
+# stop and SIGHUP end a run as they do outside. Podman's settings are the
+# test's own (storage, runtime and logs in its scratch folder), not the
+# machine's. Usage: oci_test.sh DIST
 # WORK. Needs root (podman, as it runs for a user through sudo).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,19 +18,13 @@ name=quibrax-$version
 archive=$dist/$name-oci.tar
 rm -rf "$work" && mkdir -p "$work"
 [[ -f $archive ]] || { fail "no $archive"; finish; }
-socket=quibrax_oci_$$
-export SHELL=/bin/sh
+own_tmux oci
 rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
 # Rootless podman leaves a pause process holding its user namespace: the
 # test's own, by the id it wrote.
-cleanup() {
-    tmux -L "$socket" kill-server 2> /dev/null
-    # A run that a signal failed to end.
-    podman rm --force --ignore --time 0 quibrax-ctrl-c quibrax-stop quibrax-hup > /dev/null 2>&1
-    [[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null
-    rm -rf "$rootless"
-}
-trap cleanup EXIT
+at_exit '[[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null; rm -rf "$rootless"'
+# A run that a signal failed to end.
+at_exit 'podman rm --force --ignore --time 0 quibrax-ctrl-c quibrax-stop quibrax-hup > /dev/null 2>&1'
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs
@@ -85,7 +80,7 @@ done
 # rootful one (sudo podman), by root: the user nobody's ids stand where the
 # user's shell expands $(id -u):$(id -g) before sudo runs it.
 mapfile -t blocks < <(sed -n '/^- Containers:/,/^- DOS:/p' "$root/README.md" | sed -n '/^  ```sh$/,/^  ```$/p' |
-    grep -v '```' | sed 's/^  //')
+    grep -v '```' | sed "s/^  //; s/VERSION/$version/g")
 [[ ${#blocks[@]} == 4 && ${blocks[0]} == "podman load -i $name-oci.tar" && ${blocks[2]} == "sudo podman load -i $name-oci.tar" ]] ||
     { fail "the read-me's container blocks are not a rootless and a rootful load and run: $(printf '%s; ' "${blocks[@]}")"; finish; }
 rootless_load=${blocks[0]} rootless_run=${blocks[1]}
@@ -99,9 +94,9 @@ dir=$work/Dokumente
 mkdir -p "$dir" && : > "$dir/Angebot.xls" && : > "$dir/Bürozeiten.txt" && : > "$dir/notizen.txt"
 chown -R "$ids" "$dir"
 run_in_tmux oci 25 "$work/rc" "cd '$dir' && $rootful_run; echo \$? > '$work/rc'" 60 ||
-    { fail "podman run did not end"; tmux -L "$socket" capture-pane -p -t oci; finish; }
+    { fail "podman run did not end"; capture_screen oci; finish; }
 [[ $(cat "$work/rc") == 78 ]] || fail "podman run: exit status $(cat "$work/rc"), not 78"
-tmux -L "$socket" capture-pane -p -t oci > "$work/screen"
+capture_screen oci > "$work/screen"
 # Listed in the directory's own order, the note among them.
 mapfile -t names < <(cd "$dir" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n')
 check_screen "podman run" "$work/screen" 25 ü "${names[@]}"
@@ -129,7 +124,7 @@ run_in_tmux rootless 25 "$rootless/rc" "runuser -u nobody -- env -i HOME='$rootl
     CONTAINERS_STORAGE_CONF='$rootless/storage.conf' CONTAINERS_REGISTRIES_CONF='$rootless/registries.conf' \
     sh '$rootless/block.sh'" 120 || fail "rootless podman did not end"
 [[ $(cat "$rootless/rc" 2> /dev/null) == 78 ]] ||
-    { tmux -L "$socket" capture-pane -p -t rootless; fail "rootless podman: exit status $(cat "$rootless/rc" 2> /dev/null), not 78"; }
+    { capture_screen rootless; fail "rootless podman: exit status $(cat "$rootless/rc" 2> /dev/null), not 78"; }
 check_note "rootless podman" 2 "$rootless/Dokumente/LIESMICH.QBX"
 [[ $(stat -c %u:%g "$rootless/Dokumente/LIESMICH.QBX" 2> /dev/null) == "$ids" ]] ||
     fail "rootless podman: the note is not the user's"
@@ -148,7 +143,7 @@ for row in ctrl-c:130 stop:143 hup:129; do
         podman run --rm -it --name quibrax-$case --network none -u '$ids' -v \"\$PWD\":/x -w /x quibrax:$version
         echo \$? > ../$case.rc; stty -g > ../$case.after; sleep 600"
     wait_for_screen "$case" "Das Verzeichnis wird komprimiert." 30 ||
-        { fail "$case: the run did not start"; tmux -L "$socket" capture-pane -p -t "$case"; continue; }
+        { fail "$case: the run did not start"; capture_screen "$case"; continue; }
     sleep 0.5
     case $case in
         ctrl-c)
@@ -157,7 +152,7 @@ for row in ctrl-c:130 stop:143 hup:129; do
             sleep 0.5
             tmux -L "$socket" send-keys -t "$case" -l "getippt"
             sleep 0.5
-            screen=$(tmux -L "$socket" capture-pane -p -t "$case")
+            screen=$(capture_screen "$case")
             [[ $screen == *hallo* || $screen == *getippt* ]] && { fail "$case: typed keys show"; echo "$screen"; }
             tmux -L "$socket" send-keys -t "$case" C-c ;;
         stop)
