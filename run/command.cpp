@@ -25,12 +25,10 @@ bool same(const char* a, const char* b) {
 
 }  // namespace
 
-bool quibrax_runs_prank(const char* word, bool slash_help) {
-    return !same(word, "--version") && !same(word, "--help") && !(slash_help && same(word, "/?"));
-}
-
 int quibrax_command(const char* word, bool slash_help) {
-    if (quibrax_runs_prank(word, slash_help)) return quibrax_run();
-    console_print(same(word, "--version") ? VERSION_TEXT : HELP_TEXT);
+    const char* text = HELP_TEXT;
+    if (same(word, "--version")) text = VERSION_TEXT;
+    else if (!same(word, "--help") && !(slash_help && same(word, "/?"))) return quibrax_run();
+    console_print(text);
     return 0;
 }
