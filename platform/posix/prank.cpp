@@ -17,6 +17,7 @@ const int ENDING[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
 
 sigset_t handled;
 termios users;                   // the settings as the user has them
+termios ours;                    // the same with echo off
 volatile sig_atomic_t holding;   // the run goes on, standard input a terminal
 volatile sig_atomic_t quiet;     // the run's settings are on the terminal
 
@@ -27,15 +28,12 @@ bool in_front() {
     return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-// Echo off. A terminal that echoes has the user's settings: after a stop
-// the shell may have put its own back, and those are kept for the end.
-void make_quiet() {
-    termios now;
-    if (!holding || !in_front() || tcgetattr(STDIN_FILENO, &now) != 0) return;
-    if (quiet && !(now.c_lflag & (ECHO | ECHONL))) return;
-    users = now;
-    now.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    quiet = tcsetattr(STDIN_FILENO, TCSANOW, &now) == 0;
+bool same_settings(const termios& a, const termios& b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
+        return false;
+    for (unsigned i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i]) return false;
+    return true;
 }
 
 // What was typed during the run goes: no key of a panicking victim turns
@@ -43,9 +41,42 @@ void make_quiet() {
 void make_users() {
     if (!quiet) return;
     quiet = 0;
-    if (!in_front()) return;
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (in_front()) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        tcsetattr(STDIN_FILENO, TCSANOW, &users);
+        return;
+    }
+    // A shell has taken the terminal back already (the run's parent ended
+    // or stopped first, or the run was continued in the background): where
+    // the terminal still has the run's settings, the user's go back, with
+    // SIGTTOU held off, which would stop the run for it. The keys typed
+    // are the shell's now.
+    termios now;
+    if (tcgetattr(STDIN_FILENO, &now) != 0 || !same_settings(now, ours)) return;
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
     tcsetattr(STDIN_FILENO, TCSANOW, &users);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Echo off. A terminal that echoes has the user's settings: after a stop
+// the shell may have put its own back, and those are kept for the end.
+void make_quiet() {
+    if (!holding) return;
+    if (!in_front()) {
+        make_users();
+        return;
+    }
+    termios now;
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return;
+    if (quiet && !(now.c_lflag & (ECHO | ECHONL))) return;
+    users = now;
+    now.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    quiet = tcsetattr(STDIN_FILENO, TCSANOW, &now) == 0;
+    // As the terminal reports them back: it may keep fewer than were set.
+    if (quiet && tcgetattr(STDIN_FILENO, &ours) != 0) ours = now;
 }
 
 void install(int signal_number, void (*handler)(int)) {

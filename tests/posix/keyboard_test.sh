@@ -50,7 +50,9 @@ rehearsal() {
 # that notes the terminal's settings before and after it, its status and
 # its process id. Ctrl-C and Ctrl-\ reach the script too: it goes on.
 cat > "$work/victim.sh" <<'EOF'
-trap : INT QUIT
+# A wrapper that Ctrl-C ends at once: the shell takes the terminal back
+# before the program's handler has run.
+if [ "$2" != wrapped ]; then trap : INT QUIT; fi
 stty -g > "../$2.before"
 if [ "$2" = ctrl-backslash ]; then ulimit -c unlimited; fi
 if [ "$2" = sigpipe ]; then
@@ -80,7 +82,8 @@ settings_are() { [[ $(stty -g < "$1") == "$2" ]]; }
 wait_for_settings() { wait_until 10 settings_are "$1" "$2"; }
 
 # case:status: how the run ends, and the exit status the shell sees.
-cases=(closing:78 ctrl-c:130 ctrl-backslash:131 sigterm:143 sighup:129 sigpipe:141 empty:255 ctrl-z:78 background:78)
+cases=(closing:78 ctrl-c:130 ctrl-backslash:131 sigterm:143 sighup:129 sigpipe:141 empty:255 ctrl-z:78 background:78
+       sigstop:130 wrapped:130)
 for row in "${cases[@]}"; do
     name=${row%:*} status=${row#*:} dir=$work/$name
     case $name in
@@ -112,12 +115,35 @@ for row in "${cases[@]}"; do
         *)
             # Echo off, all else as it was: Ctrl-C, Ctrl-\ and Ctrl-Z work.
             wait_for_settings "$tty" "$quiet" || fail "$name: mid-run the settings are $(stty -g < "$tty"), not $quiet"
-            type_keys "$name"
-            check_nothing_typed_shows "$name" mid-run ;;
+            # Keys typed before a stop no handler sees stay for the shell.
+            if [[ $name != sigstop ]]; then
+                type_keys "$name"
+                check_nothing_typed_shows "$name" mid-run
+            fi ;;
     esac
     pid=$(cat "$work/$name.pid")
     case $name in
         ctrl-c) tmux -L "$socket" send-keys -t "$name" C-c ;;
+        wrapped)
+            # Only the settings tell: the wrapper notes nothing more.
+            tmux -L "$socket" send-keys -t "$name" C-c
+            wait_for_prompt "$name" && sleep 0.5
+            stty -g < "$tty" > "$work/$name.after"
+            echo 130 > "$work/$name.rc" ;;
+        sigstop)
+            # A stop no handler sees, then bg: continued in the background,
+            # the run puts the user's settings back (the shell in front,
+            # dash, left the run's); after fg they are the run's again.
+            kill -STOP -- "-$(ps -o pgid= "$pid" | tr -d ' ')"
+            wait_for_prompt "$name" || fail "$name: no prompt after the stop"
+            tmux -L "$socket" send-keys -t "$name" bg Enter
+            wait_for_settings "$tty" "$(cat "$work/$name.before")" ||
+                fail "$name: continued in the background, the settings are $(stty -g < "$tty")"
+            tmux -L "$socket" send-keys -t "$name" fg Enter
+            wait_for_settings "$tty" "$quiet" || fail "$name: after fg the settings are $(stty -g < "$tty")"
+            type_keys "$name"
+            check_nothing_typed_shows "$name" "after fg"
+            tmux -L "$socket" send-keys -t "$name" C-c ;;
         ctrl-backslash) tmux -L "$socket" send-keys -t "$name" 'C-\' ;;
         sigterm) kill -TERM "$pid" ;;
         sighup) kill -HUP "$pid" ;;
@@ -162,25 +188,31 @@ done
 # that would change the terminal, the signals or the core limit, traced.
 dir=$work/untouched && mkdir -p "$dir" && : > "$dir/a"
 for name in pipe null closed version help; do
-    trace="strace -f -o ../$name.trace -e trace=ioctl,rt_sigaction,prlimit64"
+    trace="strace -f -o ../$name.trace -e trace=execve,ioctl,rt_sigaction,prlimit64"
     case $name in
         pipe) run="true | $trace '$quibrax'" ;;
         null) run="$trace '$quibrax' < /dev/null" ;;
         # Closed under strace, whose trace file would take the descriptor.
         closed) run="$trace sh -c 'exec \"\$0\" <&-' '$quibrax'" ;;
-        version | help) run="$trace '$quibrax' --$name" ;;
+        # AddressSanitizer's runtime (preset posix-sanitize) sets the core
+        # limit itself unless told not to.
+        version | help) run="ASAN_OPTIONS=disable_coredump=0 $trace '$quibrax' --$name" ;;
     esac
     run_in_tmux "$name" 25 "$work/$name.rc" "cd '$dir' && $run; echo \$? > ../$name.rc" 10 || { fail "$name: did not end"; continue; }
-    changes=$(grep -E 'TCSETS|TCFLSH' "$work/$name.trace")
+    # The program's own calls: those after the last exec (a shell or a
+    # wrapper may come first).
+    awk '/execve\(.* = 0$/ {n = 0; next} {seen[n++] = $0} END {for (i = 0; i < n; i++) print seen[i]}' \
+        "$work/$name.trace" > "$work/$name.own"
+    changes=$(grep -E 'TCSETS|TCFLSH' "$work/$name.own")
     [[ -z $changes ]] || fail "$name: the terminal was changed: $changes"
     case $name in
         version | help)
             [[ $(cat "$work/$name.rc") == 0 ]] || fail "$name: exit status $(cat "$work/$name.rc")"
-            changes=$(grep -E 'rt_sigaction\(SIG(HUP|INT|QUIT|PIPE|TERM|TSTP|CONT), \{sa_handler=0x|RLIMIT_CORE, \{' "$work/$name.trace")
+            changes=$(grep -E 'rt_sigaction\(SIG(HUP|INT|QUIT|PIPE|TERM|TSTP|CONT), \{sa_handler=0x|RLIMIT_CORE, \{' "$work/$name.own")
             [[ -z $changes ]] || fail "$name: signals or limits were changed: $changes" ;;
         *)
             [[ $(cat "$work/$name.rc") == 78 ]] || fail "$name: exit status $(cat "$work/$name.rc")"
-            grep -q 'rt_sigaction(SIGINT, {' "$work/$name.trace" || fail "$name: no signal handled" ;;
+            grep -q 'rt_sigaction(SIGINT, {' "$work/$name.own" || fail "$name: no signal handled" ;;
     esac
 done
 
