@@ -24,10 +24,21 @@ channel.port1.onmessage = () => wakers.shift()?.();
 function nextMessage() {
   return new Promise((resolve) => { wakers.push(resolve); channel.port2.postMessage(0); });
 }
-export function sleepUs(us) {
+
+// A hidden page's timers wake once a second, later once a minute: a sleep
+// during which the page was hidden says so, and the pacer makes up its
+// lateness instead of counting it as a stop.
+let hidings = 0;
+document.addEventListener("visibilitychange", () => { if (document.hidden) ++hidings; });
+
+// Gives 1 where the page was hidden at any time during the sleep, else 0.
+export async function sleepUs(us) {
   const ms = us / 1000;
-  if (ms > 8) return new Promise((resolve) => setTimeout(resolve, ms - 4));
-  return nextMessage();
+  const before = hidings;
+  const hidden = document.hidden;
+  if (ms > 8) await new Promise((resolve) => setTimeout(resolve, ms - 4));
+  else await nextMessage();
+  return hidden || document.hidden || hidings !== before ? 1 : 0;
 }
 
 async function load(file) {
@@ -128,7 +139,7 @@ export async function runQuibrax(folder, screen, engine) {
     place_cursor: (column, line) => screen.placeCursor(column, line),
     now_us: () => performance.now() * 1000,
     // The note's copies so far are saved first: a closed tab keeps them.
-    sleep_us: async (us) => { await folder.sleeping(); await sleepUs(us); },
+    sleep_us: async (us) => { await folder.sleeping(); return sleepUs(us); },
     list_first: async (at, room, sizeAt) => deliver(await folder.listFirst(), at, room, sizeAt),
     list_next: async (at, room, sizeAt) => deliver(await folder.listNext(), at, room, sizeAt),
     note_make: async (at, length) => folder.noteMake(utf8.decode(bytes(at, length))),
