@@ -16,9 +16,10 @@ import { existsSync, lstatSync, mkdtempSync, readFileSync, readdirSync, statSync
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { clickFirstEntry, desk, desktopMissing, HEIGHT, listedNames, newWindow, owned, ownedDirectory,
-         pressDialogButton, root, settled, sleep, startAsUser, startDesktop, stopDesktop, until, userHome, WIDTH,
+         pressDialogButton, root, settled, startAsUser, startDesktop, stopDesktop, userHome, WIDTH,
          windows, xdotool } from "./desktop.js";
-import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
+import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, sleep, until, waitForFile,
+         waitForTheEnd } from "./harness.js";
 
 const skip = desktopMissing([], [], "xvfb xauth xdotool");
 let server;
