@@ -47,9 +47,10 @@ async function load(file) {
 
 // The module is fetched as the page loads, with its scripts: a run started
 // later, after the site was updated or its cache went, still gets the
-// module its scripts were made for. A failure here is tried again by the run.
+// module its scripts were made for. A failure here is tried again by the
+// run, and a module that would not run is fetched anew by the next try.
 const earlyFile = hasJspi ? "quibrax.wasm" : "quibrax.async.wasm";
-const early = load(earlyFile);
+let early = load(earlyFile);
 early.catch(() => {});
 
 // The two ways to run a module whose imports may hand back a promise (one
@@ -108,11 +109,22 @@ function readable(name) {
   return name === "" ? "?" : name.replace(/[\uD800-\uDFFF\uFFFD]/gu, "?");
 }
 
-// Runs the module on `folder` (folder.js) and `screen` (screen.js) with
-// `engine` "jspi", "asyncify" or the best there is; gives the exit status.
-export async function runQuibrax(folder, screen, engine) {
+// Readies the module for `folder` (folder.js) and `screen` (screen.js) with
+// `engine` "jspi", "asyncify" or the best there is; gives the run, which
+// gives the exit status. A module that fails to load or link rejects here,
+// before anything is shown.
+export async function readyQuibrax(folder, screen, engine) {
   const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
-  const module = await (way.file === earlyFile ? early.catch(() => load(way.file)) : load(way.file));
+  try {
+    return await instantiate(way, folder, screen);
+  } catch (e) {
+    if (way.file === earlyFile) early = null;
+    throw e;
+  }
+}
+
+async function instantiate(way, folder, screen) {
+  const module = await (way.file === earlyFile && early ? early.catch(() => load(way.file)) : load(way.file));
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 
@@ -150,5 +162,5 @@ export async function runQuibrax(folder, screen, engine) {
   for (const [name, f] of Object.entries(services)) imports[name] = way.wrap(f);
   exports = (await WebAssembly.instantiate(module, { quibrax: imports })).exports;
   screen.useWidths(exports.display_width);
-  return way.run(exports);
+  return () => way.run(exports);
 }
