@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/wait.h"
 
 namespace {
@@ -18,9 +18,9 @@ bool held_back;                                // what a sleep says of itself
 
 }  // namespace
 
-int64_t common_pacer_now_us() { return now_us; }
+int64_t backend_now_us() { return now_us; }
 
-bool common_pacer_sleep_us(int64_t us) {
+bool backend_sleep_us(int64_t us) {
     asked.push_back(us);
     now_us += slept_for ? slept_for(us) : us;
     return held_back;
