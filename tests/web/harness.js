@@ -32,13 +32,13 @@ const TYPES = {
 };
 
 // `root`: the folder served (the site unless told), or a function that gives
-// it at each request; `requests` has the paths asked for.
+// it for each request's path; `requests` has the paths asked for.
 export async function serve(root = site) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     requests.push(path);
-    const base = typeof root === "function" ? root() : root;
+    const base = typeof root === "function" ? root(path) : root;
     let file = join(base, path);
     if (!file.startsWith(base)) file = base;
     if (path.endsWith("/")) file = join(file, "index.html");
