@@ -75,7 +75,8 @@ let served = site;
 before(async () => {
   siteB = mkdtempSync(join(tmpdir(), "quibrax-site-b-"));
   digests = makeSiteB(siteB);
-  server = await serve(() => served);
+  // One site, or per path (a half-finished upload).
+  server = await serve((path) => (typeof served === "function" ? served(path) : served));
   browser = await chromium();
 });
 after(async () => {
@@ -198,4 +199,56 @@ test("a page opened as the site is updated runs one site whole, and the next vis
   const names = await cacheNames();
   assert.ok(names.some((n) => n.endsWith(digests.digestB)), names.join(" "));
   assert.ok(!names.some((n) => n.endsWith(digests.digestA)), names.join(" "));
+});
+
+// Half-finished uploads of B over A: B's worker with one part still A's.
+// Each file fails its digest, so B's worker is never installed: A's stays
+// and every page runs A whole. Once the upload is whole, the worker tries
+// again and the next visit runs B.
+const HALF_UPLOADS = [
+  { what: "B's worker and modules, A's main.js", fromA: ["main.js"] },
+  { what: "B's worker, A's modules", fromA: ["quibrax.wasm", "quibrax.async.wasm"] },
+  { what: "B's worker, A's page", fromA: ["index.html"] },
+];
+
+test("a half-finished upload is never installed: A runs whole, and once B is whole the next visit runs B", async () => {
+  const own = await chromium();
+  try {
+    const page = await own.browser.newPage();
+    served = site;
+    await page.goto(server.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    for (const half of HALF_UPLOADS) {
+      served = (path) => (half.fromA.includes(path === "/" ? "index.html" : path.slice(1)) ? site : siteB);
+      // The browser's own check for a new worker, as a visit makes it: B's
+      // worker is tried and thrown away.
+      const state = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        const worker = registration.installing;
+        if (!worker) return "not tried";
+        await new Promise((resolve) => {
+          const settled = () => ["redundant", "activated"].includes(worker.state) && resolve();
+          worker.addEventListener("statechange", settled);
+          settled();
+        });
+        return worker.state;
+      });
+      assert.equal(state, "redundant", half.what);
+      assert.ok(!(await page.evaluate(() => caches.keys())).some((n) => n.endsWith(digests.digestB)), half.what);
+      await page.reload();
+      await page.waitForFunction(() => window.quibrax);
+      assert.equal(await startOf(page), "A", half.what);
+      assert.deepEqual(await runOf(page, "halb"), { status: 78, closing: "A", screenRight: true, errors: [] }, half.what);
+    }
+    served = siteB;
+    await workerOf(page, digests.digestB);
+    await page.reload();
+    await page.waitForFunction(() => window.quibrax);
+    assert.equal(await startOf(page), "B");
+    assert.deepEqual(await runOf(page, "ganz"), { status: 78, closing: "B", screenRight: true, errors: [] });
+  } finally {
+    served = site;
+    await own.close();
+  }
 });
