@@ -48,6 +48,14 @@ function fullScreenRequest() {
   });
 }
 
+// Chromium leaves full screen at the first Esc, and the illusion with it.
+// Where the page may lock the key (the Keyboard Lock API), one press stays
+// with the page and only holding Esc leaves, as the browser then tells.
+// The lock holds in full screen only; Firefox and Safari have none.
+document.addEventListener("fullscreenchange", () => {
+  if (document.fullscreenElement) navigator.keyboard?.lock?.(["Escape"]).catch(() => {});
+});
+
 // Whether the page is full screen (or cannot be: then it just runs).
 async function fullScreen() {
   const request = fullScreenRequest();
