@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { ACTION, chromium, CLOSING, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, NOTE,
-         screenText, serve, startRun, waitForTheEnd } from "./harness.js";
+         screenText, serve, startRun, until, waitForTheEnd } from "./harness.js";
 
 let server, browser, page;
 before(async () => {
@@ -249,7 +249,7 @@ test("the folder input where full screen is refused on its answer: the second bu
     assert.equal(exceptionDetails, undefined);
     return result.value;
   };
-  while (!(await script(() => !!window.quibrax))) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await until(() => script(() => !!window.quibrax), 10_000, 50));
   await script(() => {
     const files = new DataTransfer();
     files.items.add(new File([], "EINS.TXT"));
@@ -257,7 +257,7 @@ test("the folder input where full screen is refused on its answer: the second bu
     input.files = files.files;
     input.dispatchEvent(new Event("change"));
   });
-  while (await script(() => document.getElementById("go").hidden)) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await until(() => script(() => !document.getElementById("go").hidden), 10_000, 50));
   assert.deepEqual(await script(() => [navigator.userActivation.hasBeenActive, document.fullscreenElement,
                                        document.getElementById("pick").hidden, document.getElementById("go").textContent]),
                    [false, null, true, "Komprimieren"]);
