@@ -51,10 +51,12 @@ function fullScreenRequest() {
 // Chromium leaves full screen at the first Esc, and the illusion with it.
 // Where the page may lock the key (the Keyboard Lock API), one press stays
 // with the page and only holding Esc leaves, as the browser then tells.
-// The lock holds in full screen only; Firefox and Safari have none.
-document.addEventListener("fullscreenchange", () => {
-  if (document.fullscreenElement) navigator.keyboard?.lock?.(["Escape"]).catch(() => {});
-});
+// The lock holds in full screen only; Firefox and Safari have none. (No
+// listener for fullscreenchange: with one, WebKit sends the prefixed
+// request no webkitfullscreenchange.)
+function lockEscape() {
+  navigator.keyboard?.lock?.(["Escape"]).catch(() => {});
+}
 
 // Whether the page is full screen (or cannot be: then it just runs).
 async function fullScreen() {
@@ -62,6 +64,7 @@ async function fullScreen() {
   if ((document.fullscreenElement ?? document.webkitFullscreenElement) || !request) return true;
   try {
     await request();
+    lockEscape();
     return true;
   } catch {
     return false;

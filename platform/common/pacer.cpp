@@ -25,7 +25,8 @@ bool held;  // the last sleep was held back by the system
 void wait_ms(uint16_t ms) {
     if (ms == 0) return;
     int64_t now = backend_now_us();
-    if (!pacing || now - deadline_us > (held ? HELD_LATE_LIMIT_US : LATE_LIMIT_US)) deadline_us = now;
+    int64_t late = now - deadline_us;
+    if (!pacing || late > HELD_LATE_LIMIT_US || (late > LATE_LIMIT_US && !held)) deadline_us = now;
     pacing = true;
     deadline_us += static_cast<int64_t>(static_cast<uint32_t>(ms) * 1000u);
     while (now < deadline_us) {

@@ -113,8 +113,12 @@ export async function webkit({ home } = {}) {
   const x = await startXvfb(dir);
   const log = [];
   if (!home) mkdirSync(home = join(dir, "home"));
+  // No session bus (none is started for it where dbus-x11 would): over one,
+  // the browser has the document portal mount itself into the home, where
+  // it outlives the browser.
   const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
-                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache"),
+                DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(dir, "no-bus")}` };
   const driver = await startWebDriver(env, log);
   const close = async (session) => {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
