@@ -90,10 +90,11 @@ else
     tail -40 "$scratch/debian.log"; fail "dpkg-buildpackage as nobody"
 fi
 # The release's Debian source package unpacks, its checksums right, into
-# the source release's tree.
+# the source release's tree (but .gitignore, which dpkg-source leaves out
+# as a version control file).
 unpacked=$scratch/dsc
 if (cd "$scratch" && dpkg-source -x "$dist/quibrax_$version.dsc" "$unpacked" > "$scratch/dsc.log" 2>&1); then
-    diff -r "$src" "$unpacked" > "$scratch/dsc.diff" || { fail "the .dsc does not unpack into the source release:"; head "$scratch/dsc.diff"; }
+    diff -r -x .gitignore "$src" "$unpacked" > "$scratch/dsc.diff" || { fail "the .dsc does not unpack into the source release:"; head "$scratch/dsc.diff"; }
 else
     cat "$scratch/dsc.log"; fail "dpkg-source -x on the release's .dsc"
 fi
