@@ -40,7 +40,7 @@ for preset in release-linux-x86_64 release-linux-aarch64 release-rpm release-dos
 done
 recipe deb & builds[deb]=$!
 for build in "${!builds[@]}"; do
-    wait "${builds[$build]}" || { [[ $build == deb ]] || cat "$stage/$build.log"; echo "release: $build failed" >&2; exit 1; }
+    wait "${builds[$build]}" || { [[ $build == deb ]] || { cat "$stage/$build.log"; echo "release: $build failed" >&2; }; exit 1; }
 done
 
 # Then each release file by its recipe: the container image takes the

@@ -178,8 +178,12 @@ export async function webkit({ home } = {}) {
   const x = await startXvfb(dir);
   const log = [];
   if (!home) mkdirSync(home = join(dir, "home"));
+  // No session bus: with dbus-x11 installed, GLib would start one on the
+  // display, and its document portal mounts itself in the home and
+  // outlives the browser, so the home could not be removed.
   const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
-                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache"),
+                DBUS_SESSION_BUS_ADDRESS: "disabled:" };
   const driver = await startWebDriver(env, log);
   const close = async (session) => {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
