@@ -18,8 +18,8 @@ dist=$root/dist
 stage=$root/build/release-stage
 rm -rf "$dist" "$stage"
 mkdir -p "$dist" "$stage"
-[[ -z $(git status --porcelain --untracked-files=no) ]] ||
-    echo "release: the changes not committed are left out; the release is HEAD's" >&2
+[[ -z $(git status --porcelain) ]] ||
+    echo "release: the changes not committed (and files not added) are left out; the release is HEAD's" >&2
 
 bash packaging/source.sh "$dist"
 tar -C "$stage" -xzf "$dist/quibrax-$version.tar.gz"
