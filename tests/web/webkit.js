@@ -64,7 +64,11 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   }
   const display = `:${number}`;
   execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
-  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
+  // No session bus: where dbus-x11 is installed, GLib would start one on
+  // the display, whose portals open other file dialogs than GTK's own and
+  // mount themselves in the home, outliving the test.
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+           close };
 }
 
 // A port no one listens on just now.
@@ -178,12 +182,8 @@ export async function webkit({ home } = {}) {
   const x = await startXvfb(dir);
   const log = [];
   if (!home) mkdirSync(home = join(dir, "home"));
-  // No session bus: with dbus-x11 installed, GLib would start one on the
-  // display, and its document portal mounts itself in the home and
-  // outlives the browser, so the home could not be removed.
   const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
-                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache"),
-                DBUS_SESSION_BUS_ADDRESS: "disabled:" };
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
   const driver = await startWebDriver(env, log);
   const close = async (session) => {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
