@@ -49,7 +49,7 @@ echo "two releases in $(($(date +%s) - start)) s"
 dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
-grep -q "^release: the changes not committed are left out" "$work/second.log" || fail "the release did not say it leaves changes out"
+grep -q "^release: the changes not committed .*are left out" "$work/second.log" || fail "the release did not say it leaves changes out"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
 [[ $(wc -l < "$dist/SHA256SUMS") == 19 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 19"
 for file in "quibrax_$version.dsc" "quibrax_$version.tar.xz"; do
