@@ -13,10 +13,9 @@
 # tmux. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$root/tests/lib.sh"
+scratch_folder release
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }
 
@@ -34,6 +33,11 @@ fi
 # Two clones, two paths, two times: side by side, the second begun later.
 git clone -q "$root" "$work/first"
 git clone -q "$root" "$work/second/elsewhere"
+# The second clone with changes not committed, which the release leaves
+# out: another version, another text in the program, another changelog.
+(cd "$work/second/elsewhere" && sed -i 's/^project(quibrax VERSION [0-9.]*/project(quibrax VERSION 9.99/' CMakeLists.txt &&
+    sed -i 's/wird komprimiert/wird gepackt/' run/run.cpp && sed -i '1s/([0-9.]*)/(9.99)/' debian/changelog &&
+    [[ -n $(git status --porcelain) ]]) || fail "could not change the second clone"
 start=$(date +%s)
 (cd "$work/first" && bash scripts/release.sh > "$work/first.log" 2>&1) & first=$!
 sleep 2
@@ -44,8 +48,12 @@ echo "two releases in $(($(date +%s) - start)) s"
 dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
+grep -q "^release: the changes not committed .*are left out" "$work/second.log" || fail "the release did not say it leaves changes out"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 17 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 17"
+[[ $(wc -l < "$dist/SHA256SUMS") == 19 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 19"
+for file in "quibrax_$version.dsc" "quibrax_$version.tar.xz"; do
+    grep -q "  $file\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $file"
+done
 ls -l "$dist"
 
 # --- The source release built as nobody (Debian's source package too),
@@ -67,9 +75,6 @@ building=(source_test arch_test)
     flock -u "$QUIBRAX_HEAVY_FD"
     wait
 ) & packaged=$!
-
-# Makes directory $1 holding two empty files.
-victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
 
 # Static binaries: in a chroot that holds nothing but the program (and
 # qemu for aarch64), the run lists the chroot's own two empty files.

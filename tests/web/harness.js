@@ -15,7 +15,7 @@ import puppeteer from "puppeteer-core";
 export { puppeteer };
 
 const here = new URL(".", import.meta.url).pathname;
-export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web"));
+export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web/site"));
 // The version, as project() says it, asked of the script every test asks.
 export const version = execFileSync("bash", [join(here, "../../scripts/version.sh")], { encoding: "utf8" }).trim();
 
@@ -149,7 +149,12 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   }
   const display = `:${number}`;
   execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
-  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
+  // No session bus found through the display: where dbus-x11 is
+  // installed, GLib would start one there, whose portals open other file
+  // dialogs than GTK's own and outlive the test (the WebKit driver has a
+  // bus of its own).
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+           close };
 }
 
 // `extra`: more of its command line.

@@ -2,8 +2,8 @@
 // driven by WebKitWebDriver (W3C WebDriver) on an X display of our own
 // (Xvfb). A small client over fetch gives the few calls of a puppeteer page
 // that the suites use, so that a suite runs the same steps in every engine.
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { freePort, onPath, startXvfb, until } from "./harness.js";
@@ -23,8 +23,12 @@ export function webkitMissing() {
 // WebKitWebDriver on a free port, with `env`; gives { url, close }.
 export async function startWebDriver(env, log = []) {
   const port = await freePort();
-  const child = spawn(WEBDRIVER, [`--port=${port}`], { env: { ...process.env, ...env }, detached: true,
-                                                       stdio: ["ignore", "pipe", "pipe"] });
+  // A session bus of its own, in the driver's process group: without one,
+  // GTK launches a bus (and WebKit a document portal on it) that outlive
+  // the browser.
+  const command = onPath("dbus-run-session") ? ["dbus-run-session", "--", WEBDRIVER] : [WEBDRIVER];
+  const child = spawn(command[0], [...command.slice(1), `--port=${port}`],
+                      { env: { ...process.env, ...env }, detached: true, stdio: ["ignore", "pipe", "pipe"] });
   for (const stream of [child.stdout, child.stderr]) stream.on("data", (chunk) => log.push(chunk.toString()));
   const url = `http://127.0.0.1:${port}`;
   await until(() => fetch(`${url}/status`).then((r) => r.ok, () => false), 10_000);
@@ -105,6 +109,16 @@ export class WebDriverPage {
   }
 }
 
+// The document portal's file system, mounted under the home's cache: a
+// portal killed with its driver leaves it mounted, and the folder cannot go.
+function unmountUnder(...dirs) {
+  const mounts = readFileSync("/proc/self/mounts", "utf8").split("\n").map((line) => line.split(" ")[1])
+    .filter(Boolean).map((path) => path.replace(/\\([0-7]{3})/g, (_, octal) => String.fromCharCode(parseInt(octal, 8))));
+  for (const mount of mounts.reverse()) {
+    if (dirs.some((dir) => mount === dir || mount.startsWith(`${dir}/`))) spawnSync("fusermount", ["-u", "-z", mount]);
+  }
+}
+
 // MiniBrowser under WebKitWebDriver on a display of its own, with `home`
 // as its home (where it keeps its data and saves downloads), or a scratch
 // one: never the user's. Gives { page, close }.
@@ -113,17 +127,14 @@ export async function webkit({ home } = {}) {
   const x = await startXvfb(dir);
   const log = [];
   if (!home) mkdirSync(home = join(dir, "home"));
-  // No session bus (none is started for it where dbus-x11 would): over one,
-  // the browser has the document portal mount itself into the home, where
-  // it outlives the browser.
   const env = { ...x.env, LANG: "C.UTF-8", HOME: home, XDG_CONFIG_HOME: join(home, ".config"),
-                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache"),
-                DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(dir, "no-bus")}` };
+                XDG_DATA_HOME: join(home, ".local/share"), XDG_CACHE_HOME: join(home, ".cache") };
   const driver = await startWebDriver(env, log);
   const close = async (session) => {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
     driver.close();
     x.close();
+    unmountUnder(dir, home);
     rmSync(dir, { recursive: true, force: true });
   };
   const response = await fetch(`${driver.url}/session`, {
