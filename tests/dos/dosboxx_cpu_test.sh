@@ -31,13 +31,13 @@ for cpu in 8086 286 386; do
         'd:\QUIBRAX.COM > d:\OUT.TXT' "${redirected[@]}" "del LIESMICH.QBX" "cls" 'd:\QUIBRAX.COM' "${on_screen[@]}" ||
         { fail "$cpu: DOSBox-X did not end cleanly"; continue; }
     echo "$cpu: DOSBox-X ran for $(($(date +%s%3N) - started)) ms"
-    status=$(tr -d '\r\n' < "$dir/d/RC.TXT")
-    screen_status=$(tr -d '\r\n' < "$dir/d/SCREEN.RC")
+    rc=$(tr -d '\r\n' < "$dir/d/RC.TXT")
+    screen_rc=$(tr -d '\r\n' < "$dir/d/SCREEN.RC")
     # What went to the console, as DOSBox-X logs it: the line after the
     # command that ran the program on the screen.
     shown=$(tr -d '\r' < "$dir/dosbox.log" | grep -A1 'C:\\>d:\\QUIBRAX.COM$' | sed -n 2p)
     if [[ $cpu == 386 ]]; then
-        [[ $status == 78 && $screen_status == 78 ]] || fail "$cpu: exit status $status and $screen_status, not 78"
+        [[ $rc == 78 && $screen_rc == 78 ]] || fail "$cpu: exit status $rc and $screen_rc, not 78"
         mapfile -t names < <(listed_names < "$dir/d/OUT.TXT")
         [[ $(printf '%s\n' "${names[@]}" | sort | paste -sd ' ') == "A.TXT LIESMICH.QBX" ]] ||
             fail "$cpu: listed ${names[*]}"
@@ -45,8 +45,8 @@ for cpu in 8086 286 386; do
             fail "$cpu: the redirected output differs"
         check_note "$cpu" 2 "$dir/c/LIESMICH.QBX"
     else
-        [[ $status == other && $screen_status == other ]] ||
-            fail "$cpu: exit status $status and $screen_status, not 1"
+        [[ $rc == other && $screen_rc == other ]] ||
+            fail "$cpu: exit status $rc and $screen_rc, not 1"
         [[ $(cat "$dir/d/OUT.TXT") == "$too_old"$'\r' ]] ||
             fail "$cpu: the redirected output is '$(cat -v "$dir/d/OUT.TXT")'"
         [[ $shown == "$too_old" ]] || fail "$cpu: the screen shows '$(cat -v <<< "$shown")'"
