@@ -1,20 +1,20 @@
 // Runs DOSBox-X (the npm package emulators, built for WebAssembly) under
 // Node as the DOSBox tests run DOSBox: node dosboxx.cjs DIR SECONDS [SCRIPT]
 // with DIR/dosbox.conf. Its files live in memory, so every file under DIR
-// goes in first, at its place below DIR, which the configuration's paths
-// name as "."; where the autoexec's "exit" stands, every file comes back
-// to DIR and DOSBox-X ends. Its console output goes to DIR/dosbox.log, and
+// (but this runner's own) goes in first, at its place below DIR, which the
+// configuration's paths name as ".". The autoexec's "exit" becomes a line
+// on the console saying the autoexec is done; then every file comes back to
+// DIR, and DOSBox-X ends. Its console output goes to DIR/dosbox.log, and
 // the screen it ends on to DIR/screen.png.
 //
 // SCRIPT, where given, is run line by line meanwhile, for keys typed at
-// the emulated PC:
+// the emulated PC (it types the line that says it is done, if it needs one):
 //   sleep MS
 //   type TEXT          the keys of TEXT, as typed on a US keyboard
 //   key KEY...         each a key or a chord, as ctrl+c, ctrl+pause, esc
 //   mark               from now on, "seen" counts from here
 //   seen TEXT MS       until the console output since the mark holds TEXT,
 //                      then prints "seen TEXT after N ms"; or fail
-//   sync               every file back to DIR
 // Ends with status 1 on a failed step or where SECONDS pass first.
 "use strict";
 const fs = require("node:fs");
@@ -42,14 +42,14 @@ function filesBelow(root, rel = "") {
     for (const entry of fs.readdirSync(path.join(root, rel), { withFileTypes: true })) {
         const name = path.join(rel, entry.name);
         if (entry.isDirectory()) found.push(...filesBelow(root, name));
-        else if (entry.isFile() && rel === "" && /^(dosbox\.(conf|log)|screen\.png)$/.test(entry.name));
+        else if (entry.isFile() && rel === "" && /^(dosbox\.(conf|log)|dosboxx\.out|screen\.png)$/.test(entry.name));
         else if (entry.isFile()) found.push(name);
     }
     return found;
 }
 
-// Where the autoexec ends, a line of the console says so. (Its files are
-// not looked at meanwhile: a look while DOSBox-X sleeps can crash it.)
+// Where the autoexec ends, a line of the console says so; its files are read
+// only then, the emulator paused.
 function configuration() {
     const text = fs.readFileSync(path.join(dir, "dosbox.conf"), "latin1").split(path.resolve(dir)).join(".");
     const lines = text.split("\n");
@@ -154,8 +154,7 @@ async function main() {
                     await sleep(10);
                 }
                 console.log(`seen ${text} after ${Date.now() - marked} ms`);
-            } else if (verb === "sync") await sync();
-            else throw new Error(`no such step: ${step}`);
+            } else throw new Error(`no such step: ${step}`);
         }
     };
     let marked = Date.now();
