@@ -64,7 +64,12 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   }
   const display = `:${number}`;
   execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
-  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
+  // No session bus found through the display: where dbus-x11 is
+  // installed, GLib would start one there, whose portals open other file
+  // dialogs than GTK's own and outlive the test (the WebKit driver has a
+  // bus of its own).
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+           close };
 }
 
 // A port no one listens on just now.
