@@ -21,9 +21,9 @@ termios ours;                    // the same with echo off
 volatile sig_atomic_t holding;   // the run goes on, standard input a terminal
 volatile sig_atomic_t quiet;     // the run's settings are on the terminal
 
-// Only the terminal's foreground job changes its settings: from the
-// background a change would stop the run (SIGTTOU), and the settings are
-// the shell's then.
+// Whether the run is the terminal's foreground job. In the background a
+// change of the settings would stop it (SIGTTOU), and the terminal, its
+// settings and what is typed are the shell's.
 bool in_front() {
     return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
