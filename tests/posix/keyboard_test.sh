@@ -236,7 +236,10 @@ if unshare --user --map-root-user --pid --fork true 2> /dev/null; then
     for row in TERM:143 INT:130 HUP:129 QUIT:131; do
         signal=${row%:*} status=${row#*:} dir=$work/pid1_$signal
         rehearsal "$dir" 600
-        (cd "$dir" && exec unshare --user --map-root-user --pid --fork "$quibrax" > /dev/null) & outer=$!
+        # Started in the background, as the test may be itself, a script's
+        # job ignores SIGINT and SIGQUIT: back to their default first.
+        (cd "$dir" && exec env --default-signal=INT,QUIT unshare --user --map-root-user --pid --fork "$quibrax" \
+            > /dev/null) & outer=$!
         # Once it handles signals.
         for ((i = 0; i < 50; i++)); do
             pid=$(pgrep -P "$outer") && [[ $(awk '/^SigCgt/ {print $2}' "/proc/$pid/status") != 0000000000000000 ]] && break
