@@ -11,7 +11,8 @@ enum { CONSOLE_BUFFERED_BYTES = 65536 };
 // would not fit. A call's bytes are never split between two writes.
 void common_console_buffer(const char* bytes, uint32_t length);
 
-// Writes out what is buffered. Called before the process ends.
+// Writes out what is buffered. Called before the process ends. Whether
+// every write was whole is what console_flush (platform/console.h) tells.
 void common_console_flush();
 
 // Called before the process sleeps: on a terminal or console every text
@@ -19,6 +20,7 @@ void common_console_flush();
 void common_console_before_wait();
 
 // Given by the back end: whether standard output shows text at once (a
-// terminal or console), and the writing out itself.
+// terminal or console), and the writing out itself, false where not every
+// byte could be written.
 bool common_console_is_terminal();
-void common_console_write_out(const char* bytes, uint32_t length);
+bool common_console_write_out(const char* bytes, uint32_t length);

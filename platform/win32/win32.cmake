@@ -2,6 +2,7 @@ add_library(quibrax_win32 STATIC
   platform/win32/console.cpp
   platform/win32/listing.cpp
   platform/win32/note.cpp
+  platform/win32/session.cpp
   platform/win32/wait.cpp)
 target_link_libraries(quibrax_win32 PUBLIC quibrax_common winmm)
 # Windows 7 (6.1) is the oldest Windows with every call made here (the

@@ -14,6 +14,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$
 source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
 source "$(dirname "$0")/../cases.sh"
+usage_lines+=("${usage_manual[windows]}")
 
 wine wineboot -i > /dev/null 2>&1
 
@@ -121,6 +122,21 @@ case_run_line() {
 }
 run_arg_cases
 check_arg_cases
+# Output that cannot be written: to /dev/full, then closed.
+case_run_unwritten() {
+    local words
+    read -ra words <<< "$2"
+    if [[ $unwritten == closed ]]; then
+        (cd "$work/$1" && wine "$exe" "${words[@]}" >&-)
+    else
+        (cd "$work/$1" && wine "$exe" "${words[@]}" > /dev/full)
+    fi
+    echo $? > "$work/$1.rc"
+}
+for unwritten in full closed; do
+    run_unwritten_cases
+    check_unwritten_cases
+done
 mkdir -p "$work/ARGS" && : > "$work/ARGS/A.TXT"
 # On a console the same lines, from the top of the screen, and nothing
 # else on it.
