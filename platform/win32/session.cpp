@@ -29,6 +29,11 @@ void win32_session_begin() {
     if (in == INVALID_HANDLE_VALUE || !in || !GetConsoleMode(in, &mode)) return;
     input = in;
     SetConsoleCtrlHandler(on_break, TRUE);
+    // A look that takes nothing. Wine's console, drawn on a Unix terminal,
+    // leaves the terminal echoing keys until input is first asked for.
+    INPUT_RECORD record;
+    DWORD seen;
+    PeekConsoleInputW(input, &record, 1, &seen);
 }
 
 void win32_session_end() {
