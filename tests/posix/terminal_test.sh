@@ -11,6 +11,7 @@ export SHELL=/bin/sh
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+usage_lines+=("${usage_manual[posix]}")
 
 # A directory of three ordinary files beside ones that must not be listed.
 make_directory() {
@@ -155,6 +156,19 @@ for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/
     esac
     [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"
     diff <(printf '%s\n' "${expected[@]}") "$work/args.out" > /dev/null || fail "'${row%:*}' prints $(cat "$work/args.out")"
+done
+# An answer that cannot be written (a full device, a closed output) ends
+# with status 1, as other tools' do; the prank's run keeps its status.
+for row in "--version:1" "--help:1" ":78"; do
+    IFS=' ' read -ra words <<< "${row%:*}"
+    for out in full closed; do
+        rm -f "$dir/LIESMICH.QBX"
+        if [[ $out == full ]]; then (cd "$dir" && timeout 20 "$quibrax" "${words[@]}" > /dev/full); rc=$?
+        else (cd "$dir" && timeout 20 "$quibrax" "${words[@]}" >&-); rc=$?; fi
+        [[ $rc == "${row##*:}" ]] || fail "'${row%:*}' to a $out output: status $rc, not ${row##*:}"
+        if [[ -n ${row%:*} ]]; then [[ ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}' to a $out output: a note file"
+        else check_note "the prank to a $out output" 2 "$dir/LIESMICH.QBX"; fi
+    done
 done
 # On a terminal the same lines, from the top of the screen, and nothing
 # else on it.
