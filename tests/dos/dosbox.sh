@@ -16,16 +16,17 @@ run_dosbox() {
 }
 
 # record_status FILE LABEL: the batch lines that write the exit status of
-# the command before them, 255, 78, 0 or "other", to FILE; LABEL is their own,
-# unique in the batch file. A redirection on an IF line happens whether or
-# not the IF holds, hence the jumps.
+# the command before them, 255, 78, 1, 0 or "other", to FILE; LABEL is their
+# own, unique in the batch file. A redirection on an IF line happens whether
+# or not the IF holds, hence the jumps.
 record_status() {
     local file=$1 label=$2
     printf '%s\n' "if errorlevel 255 goto ${label}A" "if errorlevel 79 goto ${label}C" \
-        "if errorlevel 78 goto ${label}B" "if errorlevel 1 goto ${label}C" \
+        "if errorlevel 78 goto ${label}B" "if errorlevel 2 goto ${label}C" "if errorlevel 1 goto ${label}E" \
         "echo 0> $file" "goto ${label}D" \
         ":${label}A" "echo 255> $file" "goto ${label}D" \
         ":${label}B" "echo 78> $file" "goto ${label}D" \
+        ":${label}E" "echo 1> $file" "goto ${label}D" \
         ":${label}C" "echo other> $file" ":${label}D"
 }
 
