@@ -57,6 +57,6 @@ add_custom_command(
   COMMAND ${QUIBRAX_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/web_single_file.py ${QUIBRAX_WEB_SITE}
           ${QUIBRAX_WEB_SINGLE_FILE}
   DEPENDS ${PROJECT_BINARY_DIR}/site.stamp ${PROJECT_SOURCE_DIR}/tools/web_single_file.py)
-add_custom_target(quibrax_web ALL
+add_custom_target(quibrax_page ALL
   DEPENDS ${PROJECT_BINARY_DIR}/site.stamp ${QUIBRAX_WEB_SINGLE_FILE}
   SOURCES ${QUIBRAX_WEB_FILES})

@@ -1,5 +1,6 @@
 #include "platform/common/console_buffered.h"
 
+#include "platform/common/backend.h"
 #include "platform/console.h"
 
 namespace {
@@ -14,7 +15,7 @@ void common_console_buffer(const char* bytes, uint32_t length) {
     if (buffered_length + length > sizeof buffered) common_console_flush();
     // Longer than the whole buffer: nothing of ours is, but stay safe.
     if (length > sizeof buffered) {
-        if (!common_console_write_out(bytes, length)) failed = true;
+        if (!backend_console_write_out(bytes, length)) failed = true;
         return;
     }
     for (uint32_t i = 0; i < length; ++i) buffered[buffered_length++] = bytes[i];
@@ -22,7 +23,7 @@ void common_console_buffer(const char* bytes, uint32_t length) {
 
 void common_console_flush() {
     if (buffered_length == 0) return;
-    if (!common_console_write_out(buffered, buffered_length)) failed = true;
+    if (!backend_console_write_out(buffered, buffered_length)) failed = true;
     buffered_length = 0;
 }
 
@@ -32,5 +33,5 @@ bool console_flush() {
 }
 
 void common_console_before_wait() {
-    if (common_console_is_terminal()) common_console_flush();
+    if (backend_console_is_terminal()) common_console_flush();
 }
