@@ -16,12 +16,13 @@ case $check in
 esac
 [[ $check == linux_console_test ]] || git -C "$here" rev-parse --git-dir > /dev/null 2>&1 ||
     skip "no git checkout here that this user may read: the release is compared with its commit"
-work=$(mktemp -d /tmp/quibrax_check_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$here/../lib.sh"
+scratch_folder check
 
 if [[ $check == linux_console_test ]]; then
     # The static x86_64 program, as its tarball gives it.
-    name=quibrax-$(bash "$here/../../scripts/version.sh")-linux-x86_64
+    name=quibrax-$version-linux-x86_64
     tar -C "$work" -xzf "$dist/$name.tar.gz" "$name/quibrax" || exit 1
     bash "$here/$check.sh" "$work/$name/quibrax" ${QUIBRAX_SCREENSHOTS:+"$QUIBRAX_SCREENSHOTS/linux-console.png"}
 else
