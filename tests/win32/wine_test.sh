@@ -196,7 +196,7 @@ nothing_typed() {
             fail "$1 $2: the line '$line'"
     done < <(capture_screen "$1")
 }
-# Started from Wine's cmd: never capture_screen, and nothing of it at cmd's prompt
+# Started from Wine's cmd: never shown, and nothing of it at cmd's prompt
 # after the end, where the console would hand it to cmd as its next command.
 keyed KEYCMD
 tmux -L "$socket" new-session -d -s KEYCMD -x 80 -y 25 "cd '$work/KEYCMD' && LANG=C.UTF-8 wine cmd; sleep 600"
