@@ -152,6 +152,7 @@ check_answers_on_console "'$quibrax'" 10
 case_run_unwritten() {
     local words
     read -ra words <<< "$2"
+    rm -f "$work/$1/LIESMICH.QBX"  # the last pass's: its size would count
     if [[ $unwritten == closed ]]; then (cd "$work/$1" && timeout 20 "$quibrax" "${words[@]}" >&-)
     else (cd "$work/$1" && timeout 20 "$quibrax" "${words[@]}" > /dev/full); fi
     echo $? > "$work/$1.rc"

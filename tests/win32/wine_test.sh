@@ -118,6 +118,7 @@ check_arg_cases
 case_run_unwritten() {
     local words
     read -ra words <<< "$2"
+    rm -f "$work/$1/LIESMICH.QBX"  # the last pass's: its size would count
     if [[ $unwritten == closed ]]; then
         (cd "$work/$1" && wine "$exe" "${words[@]}" >&-)
     else
@@ -228,10 +229,12 @@ else
 fi
 # Keys, then Ctrl-C: it ends the run as ever (Wine's status for it is 0),
 # and what was typed is dropped first (Wine's console traces the flush
-# before the system's handler ends the process).
+# before the system's handler ends the process). The terminal's SIGINT
+# reaches the shell too: bash, as a user's shell, waits to see how the
+# program ended (sh would end at once).
 keyed KEYBREAK
-tmux -L "$socket" new-session -d -s KEYBREAK -x 80 -y 25 \
-    "cd '$work/KEYBREAK' && LANG=C.UTF-8 WINEDEBUG=trace+console wine '$exe' 2> ../KEYBREAK.log; echo \$? > ../KEYBREAK.rc; sleep 600"
+tmux -L "$socket" new-session -d -s KEYBREAK -x 80 -y 25 "bash -c $(printf %q \
+    "cd '$work/KEYBREAK' && LANG=C.UTF-8 WINEDEBUG=trace+console wine '$exe' 2> ../KEYBREAK.log; echo \$? > ../KEYBREAK.rc"); sleep 600"
 if wait_for_screen KEYBREAK ' %' 30; then
     tmux -L "$socket" send-keys -t KEYBREAK -l "$typed"
     sleep 0.3
