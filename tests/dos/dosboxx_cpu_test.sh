@@ -45,7 +45,7 @@ for cpu in 8086 286 386; do
             fail "$cpu: the redirected output differs"
         check_note "$cpu" 2 "$dir/c/LIESMICH.QBX"
     else
-        [[ $rc == other && $screen_rc == other ]] ||
+        [[ $rc == 1 && $screen_rc == 1 ]] ||
             fail "$cpu: exit status $rc and $screen_rc, not 1"
         [[ $(cat "$dir/d/OUT.TXT") == "$too_old"$'\r' ]] ||
             fail "$cpu: the redirected output is '$(cat -v "$dir/d/OUT.TXT")'"
