@@ -60,3 +60,10 @@ write_run_bat() {
     mapfile -t status < <(record_status 'd:\RC.TXT' S)
     write_bat "$file" "$@" "${status[@]}"
 }
+
+# Ends the test with 77 where DOSBox-X cannot run here.
+need_dosboxx() {
+    command -v node > /dev/null || { echo "cannot run here: node missing (Debian: nodejs)"; exit 77; }
+    [[ -d $(dirname "${BASH_SOURCE[0]}")/dosboxx/node_modules/emulators ]] ||
+        { echo "cannot run here: DOSBox-X missing (npm ci in tests/dos/dosboxx)"; exit 77; }
+}

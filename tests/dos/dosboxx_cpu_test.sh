@@ -7,17 +7,14 @@
 set -u
 bin=$(realpath "$1")
 here=$(dirname "$0")
-command -v node > /dev/null || { echo "cannot run here: node missing (Debian: nodejs)"; exit 77; }
-[[ -d $here/dosboxx/node_modules/emulators ]] ||
-    { echo "cannot run here: DOSBox-X missing (npm ci in tests/dos/dosboxx)"; exit 77; }
-work=$(mktemp -d /tmp/quibrax_dosboxx_cpu_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$here/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
 source "$here/../cases.sh"
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$here/dosbox.sh"
+need_dosboxx
+scratch_folder dosboxx_cpu
 export QUIBRAX_DOSBOX=dosbox-x
 
 too_old="Quibrax braucht mindestens einen 386er."
