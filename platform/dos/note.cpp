@@ -5,6 +5,7 @@
 #include "platform/dos/dos_close.h"
 #include "platform/dos/dos_create.h"
 #include "platform/dos/dos_get_attributes.h"
+#include "platform/dos/dos_move_back.h"
 #include "platform/dos/dos_write.h"
 #include "platform/note.h"
 
@@ -18,8 +19,15 @@ note_file note_make(const char* name) {
     return handle;
 }
 
+// A copy that does not fit (a full disk) is cut off again: DOS writes what
+// fits and says nothing, so the pointer goes back by what was written and
+// the file ends there. The note holds whole copies only, and the next copy
+// tries anew.
 void note_write(note_file file, const char* bytes, uint16_t count) {
-    if (file != NOTE_NONE) dos_write(static_cast<uint16_t>(file), bytes, count);
+    if (file == NOTE_NONE) return;
+    uint16_t handle = static_cast<uint16_t>(file);
+    uint16_t done = dos_write_some(handle, bytes, count);
+    if (done != 0 && done != count && !dos_move_back(handle, done)) dos_cut(handle);
 }
 
 void note_close(note_file file) {
