@@ -126,22 +126,32 @@ model_screen() {
     tmux -L "$socket" kill-session -t "$session"
 }
 
-# A display of its own (Xvfb picks a free number) with openbox on it;
-# prints the display's name.
+# A display of its own with openbox on it; prints the display's name. Xvfb
+# picks a free number itself, but one started beside others may say a
+# number another took: the screen's height, drawn by lot, tells ours.
 start_display() {
-    local fd number i
-    exec {fd}<> <(:)
-    setsid Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp > "$1/xvfb.log" 2>&1 &
-    started "$1" $!
-    read -r -t 10 -u "$fd" number || return 1
-    exec {fd}<&-
-    DISPLAY=:$number HOME=$1/home setsid openbox > "$1/openbox.log" 2>&1 &
-    started "$1" $!
-    for ((i = 0; i < 100; i++)); do
-        DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
-        sleep 0.1
+    local fd number height pid try i
+    for try in 1 2 3; do
+        height=$((900 + RANDOM % 100))
+        exec {fd}<> <(:)
+        setsid Xvfb -displayfd "$fd" -screen 0 "1280x${height}x24" -nolisten tcp > "$1/xvfb.log" 2>&1 &
+        pid=$!
+        started "$1" "$pid"
+        if read -r -t 10 -u "$fd" number &&
+           DISPLAY=:$number xwininfo -root 2> /dev/null | grep -qx "  Height: $height"; then
+            exec {fd}<&-
+            DISPLAY=:$number HOME=$1/home setsid openbox > "$1/openbox.log" 2>&1 &
+            started "$1" $!
+            for ((i = 0; i < 100; i++)); do
+                DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' &&
+                    { echo ":$number"; return 0; }
+                sleep 0.1
+            done
+        fi
+        exec {fd}<&-
+        stop "$1"
     done
-    echo ":$number"
+    return 1
 }
 
 # The note's size: 15 bytes a file listed so far.
@@ -194,12 +204,16 @@ EOF
     read -r rows columns < "$dir/size"
     for state in running end; do model_screen "$state" "$dir/demo" "$rows" "$columns" "$dir/$state.screen"; done
     # The marks drawn, and the window given the keyboard.
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 150; i++)); do
         sleep 0.2
-        window=$(DISPLAY=$display xdotool getactivewindow 2> /dev/null) || continue
         cells grab "$display" "$dir/marks.png" && cells grid "$dir/marks.png" "$rows" "$columns" > "$dir/grid" 2> /dev/null && break
     done
     [[ -s $dir/grid ]] || { cells grid "$dir/marks.png" "$rows" "$columns"; echo "FAIL: marks not found"; return 1; }
+    for ((i = 0; i < 50; i++)); do
+        window=$(DISPLAY=$display xdotool getactivewindow 2> /dev/null) && break
+        sleep 0.2
+    done
+    [[ -n $window ]] || { echo "FAIL: the window was never given the keyboard"; return 1; }
     echo "ready after $((($(date +%s%N) - start) / 1000000)) ms: ${columns}x$rows"
 
     DISPLAY=$display xdotool type --delay 20 'clear; quibrax'
@@ -211,9 +225,8 @@ EOF
         sleep 0.02
     done
     (($(note_size "$dir") == 15 * position)) || { echo "FAIL: the run did not start"; return 1; }
-    sleep 0.3
     DISPLAY=$display xdotool type --delay 1 "hallo q"
-    sleep 0.5
+    sleep 0.4
     window_title=$(DISPLAY=$display xdotool getwindowname "$window")
     shoot "$display" "$dir/running.png" running "$dir/running.screen" "((\$(note_size '$dir') == 15 * $position)) && [[ ! -e '$dir/status' ]]"
     wait_for_file "$dir/status" 30 || { echo "FAIL: the run did not end"; return 1; }

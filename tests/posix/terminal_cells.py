@@ -169,7 +169,7 @@ def check(shot, grid_file, screen_file, state):
         if (u & ~umlaut).sum() > 1 or not extra.any() or extra[u_top:].any() or components(extra) != 2:
             problems.append("the u-umlaut is not drawn as a u with two dots")
             for row_u, row_umlaut in zip(u, umlaut):
-                problems.append("  " + "".join(".#"[v] for v in row_u) + "   " + "".join(".#"[v] for v in row_umlaut))
+                problems.append("  " + "".join(".#"[int(v)] for v in row_u) + "   " + "".join(".#"[int(v)] for v in row_umlaut))
     elif "ü" in "".join(text):
         problems.append("no u-umlaut or u to compare")
 
