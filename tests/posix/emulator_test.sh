@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# The README's rehearsal in a terminal emulator that victims use ($2: one
-# of the table below), in a real window on a display of its own (Xvfb,
-# openbox), at 80x25 and at the emulator's own default size, side by side.
-# The command is typed as the README has it, "clear; quibrax", at an
-# interactive bash; mid-run "hallo q" is typed into the window. A
-# screenshot mid-run, on the last file, and one at the end, into
-# $QUIBRAX_SCREENSHOTS/terminals (else $3/terminals), each checked cell by
-# cell (terminal_cells.py): the screen as the program must leave it, the
-# counter at column 20 of line 25 or of the bottom line, the u-umlaut drawn
-# as one, no typed key shown, nothing typed at the prompt after. Time runs
-# at twice its pace (faketime): the rehearsal takes about 4 s. 77 where the
-# machine cannot run it.
+# The README's rehearsal in a terminal emulator that victims use ($2, one
+# of the table below; $1 the program), each in a real window on a display
+# of its own (Xvfb, openbox), at 80x25 and at the emulator's default size,
+# side by side. The emulator starts with a fresh home (its own defaults)
+# and an interactive bash, at which "clear; quibrax" is typed as the README
+# has it; mid-run, on the file that takes longest, "hallo q" is typed into
+# the window. A screenshot then and one at the end, each into
+# $QUIBRAX_SCREENSHOTS/terminals (else $3/terminals, by default build/),
+# checked cell by cell (terminal_cells.py) against the screen tmux shows
+# for the run's text at the same size: the counter at column 20 of line 25
+# or of the bottom line, the u-umlaut drawn as one, no typed key, mid-run
+# or at the prompt after. Time runs at twice its pace (faketime): the
+# rehearsal takes about 4 s. 77 where the machine cannot run it.
 set -u
 quibrax=$(realpath "$1")
 emulator=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export SHELL=/bin/sh
-shots=${QUIBRAX_SCREENSHOTS:-$3}/terminals
+shots=${QUIBRAX_SCREENSHOTS:-${3:-$here/../../build}}/terminals
 
 # How each emulator is started: its program, its Debian package, and the
 # command line to run the rest of the line (COMMAND) at 80x25 and at its

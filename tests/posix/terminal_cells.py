@@ -1,20 +1,21 @@
 """What a terminal emulator's window shows, cell by cell, from a screenshot.
 
-  grab DISPLAY OUT.png               the whole screen of an X display
-  grid SHOT ROWS COLUMNS             where the cells are: "x y width height"
-                                     of the first cell, found from the test's
-                                     marks (the first and last lines filled
-                                     with colour 201 of the 256-colour palette)
-  check SHOT GRID SCREEN STATE       the window against SCREEN, a file of the
-                                     text as it must stand (line by line, and
-                                     last the cursor: "row column", from 1)
+  grab DISPLAY OUT             the whole screen of X display DISPLAY, as PNG
+  crop SHOT OUT X Y W H        a part of it, for the docs
+  grid SHOT LINES COLUMNS      where the cells are, from the test's marks (the
+                               first and last lines filled with colour 201 of
+                               the 256 colours): "x y width height lines
+                               columns", the first cell's place and size
+  check SHOT GRID SCREEN STATE the window against SCREEN, a file of the text
+                               as it must stand, line by line, and last the
+                               cursor's "line column", from 1
 
-check compares every cell: ink where SCREEN has a character, none where it
+check looks at every cell: ink where SCREEN has a character, none where it
 has a blank (a typed key shows as ink where none should be); the cursor's
-cell may show anything. Cells of one character must look alike, and unlike
-those of another. The u-umlaut is a u with two dots above it, drawn as the
-u beside it. STATE "running": the counter on the cursor's line may stand at
-any step, one to three digits. Prints what it saw; status 1 on a difference.
+cell may show anything. The cells of one character look alike, and the
+u-umlaut is the u beside it with two dots above. STATE "running": the
+counter on the cursor's line may stand at any step, one to three digits.
+Prints what it saw and each difference; status 1 if there is one.
 """
 import collections
 import sys
@@ -172,10 +173,10 @@ def check(shot, grid_file, screen_file, state):
                 problems.append("  " + "".join(".#"[int(v)] for v in row_u) + "   " + "".join(".#"[int(v)] for v in row_umlaut))
     elif "ü" in "".join(text):
         problems.append("no u-umlaut or u to compare")
+    umlaut = "; the u-umlaut a u with two dots" if "ü" in typical and not any("u-umlaut" in p for p in problems) else ""
 
-    counter = f"counter: {''.join(expected[cursor[0]][19:24]).strip() or '-'} at column 20 of line {cursor[0] + 1}" \
-        if state == "running" else ""
-    print(f"{columns}x{rows} cells of {width}x{height} px at {left},{top}; background {tuple(background)}; {counter}")
+    counter = f"; the counter's {digits} digit(s) at column 20 of line {cursor[0] + 1}" if state == "running" else ""
+    print(f"{columns}x{rows} cells of {width}x{height} px at {left},{top}, background {tuple(int(v) for v in background)}{counter}{umlaut}")
     for p in problems:
         print("  " + p)
     return 1 if problems else 0
