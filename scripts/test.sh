@@ -52,10 +52,10 @@ packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales d
 # into a scratch root; buildah: the container image; podman (with runc, not
 # crun, and uidmap for nobody's run), skopeo and jq: the image run and read;
 # xterm to alacritty: the terminal emulators the rehearsal runs in (dbus-x11:
-# gnome-terminal's session bus; libgl1-mesa-dri: Mesa's software OpenGL,
-# llvmpipe, which kitty and alacritty draw with on Xvfb; xfonts-base: the
-# bitmap font "fixed" of xterm and rxvt-unicode); python3-numpy: reading
-# their screenshots.
+# the session bus gnome-terminal's package asks for, without a systemd user
+# session; libgl1-mesa-dri: Mesa's software OpenGL, llvmpipe, which kitty and
+# alacritty draw with on Xvfb; xfonts-base: "fixed", the bitmap font of
+# xterm and rxvt-unicode); python3-numpy: reading their screenshots.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

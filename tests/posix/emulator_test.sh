@@ -27,11 +27,11 @@ case $emulator in
         sized=(xterm -geometry 80x25 -e) plain=(xterm -e) ;;
     urxvt) program=urxvt package=rxvt-unicode
         sized=(urxvt -geometry 80x25 -e) plain=(urxvt -e) ;;
-    gnome-terminal) program=gnome-terminal package="gnome-terminal dbus-x11"
+    gnome-terminal) program=gnome-terminal package="gnome-terminal dbus-x11 dbus-daemon"
         # Its server is started by D-Bus: a session bus of its own.
         sized=(dbus-run-session -- gnome-terminal --wait --geometry=80x25 --)
         plain=(dbus-run-session -- gnome-terminal --wait --) ;;
-    konsole) program=konsole package=konsole
+    konsole) program=konsole package="konsole dbus-daemon"
         sized=(dbus-run-session -- konsole -p TerminalColumns=80 -p TerminalRows=25 -e)
         plain=(dbus-run-session -- konsole -e) ;;
     kitty) program=kitty package="kitty libgl1-mesa-dri"
@@ -40,9 +40,9 @@ case $emulator in
         sized=(alacritty -o window.dimensions.columns=80 -o window.dimensions.lines=25 -e) plain=(alacritty -e) ;;
     *) echo "no such emulator: $emulator"; exit 2 ;;
 esac
-for tool in "$program" Xvfb openbox xdotool tmux faketime /usr/bin/python3; do
+for tool in "${sized[0]}" "$program" Xvfb openbox xdotool xwininfo xprop tmux faketime /usr/bin/python3; do
     command -v "$tool" > /dev/null ||
-        { echo "cannot run here: $tool missing (Debian: $package xvfb openbox xdotool tmux faketime)"; exit 77; }
+        { echo "cannot run here: $tool missing (Debian: $package xvfb openbox xdotool x11-utils tmux faketime)"; exit 77; }
 done
 /usr/bin/python3 -c "import numpy, PIL" 2> /dev/null ||
     { echo "cannot run here: NumPy or Pillow missing (Debian: python3-numpy python3-pil)"; exit 77; }
