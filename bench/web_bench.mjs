@@ -38,7 +38,7 @@ function filesBelow(dir) {
 
 const plain = statSync(join(site, "quibrax.wasm")).size;
 const asyncified = statSync(join(site, "quibrax.async.wasm")).size;
-const display = sections(join(root, "build/web-cmake/CMakeFiles/quibrax_common.dir/platform/common/display_name.cpp.obj"));
+const display = sections(join(root, "build/web-cmake/CMakeFiles/quibrax_web.dir/platform/common/display_name.cpp.obj"));
 const page = filesBelow(site).filter((f) => !f.includes("/fonts/")).reduce((sum, f) => sum + statSync(f).size, 0);
 console.log(`quibrax.wasm ${plain} bytes, quibrax.async.wasm ${asyncified} bytes (limit 8192)`);
 console.log(`name display with its width tables, as compiled: ${display.code} bytes of code, ${display.data} of tables`);

@@ -122,7 +122,7 @@ preset() {
     heavy_done
     [[ $1 != win32* ]] || wine_ready
     local status=0
-    ctest --preset "$1" -j "$jobs" -LE timing || status=1
+    ctest --preset "$1" -j "$jobs" -LE "timing|release" || status=1
     timed_tests "$1" || status=1
     return "$status"
 }
@@ -138,7 +138,7 @@ sanitize() {
     cmake --build --preset posix-sanitize -j "$jobs"
     heavy_done
     export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports
-    ctest --preset posix-sanitize -j "$jobs" -LE timing || status=1
+    ctest --preset posix-sanitize -j "$jobs" -LE "timing|release" || status=1
     timed_tests posix-sanitize || status=1
     if [[ -n $(find "$reports" -type f -size +0) ]]; then
         find "$reports" -type f -size +0 -exec cat {} +

@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# shellcheck source=tests/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The directories both the DOSBox and the Wine end-to-end tests run the
 # program in, and how each is made, run and checked. A test adds the
 # directories only it has and its adapter, the functions that do each
@@ -103,6 +105,19 @@ make_case() {
     done
 }
 
+# The steps of an adapter whose directories are the host's own, under
+# $work (the Wine and the POSIX tests); the results of a row's run are in
+# $work/DIR.rc and $work/DIR.out.
+# shellcheck disable=SC2154 # work is the test's
+host_cases() {
+    case_mkdir() { mkdir -p "$work/$1"; }
+    case_put() { cat > "$work/$1"; }
+    case_status() { cat "$work/$1.rc"; }
+    case_output() { cat "$work/$1.out"; }
+    case_read() { cat "$work/$1" 2>/dev/null; }
+    case_is_dir() { [[ -d $work/$1 ]]; }
+}
+
 # Makes every row's directory and runs the program in it.
 run_cases() {
     local row
@@ -157,16 +172,19 @@ check_cases() {
     done
 }
 
-# The command line: --version, --help and /? answer and end at once,
-# making no note; other arguments are the prank's. A row: the directory,
-# the exit status, what it prints ("version", "usage"; "-": the prank's
-# run, whose note then holds two copies), then after ": " the arguments as
-# the command line hands them. Each runs in a directory of its own holding
-# one empty file: an answer that failed runs the prank there at once, and
-# no run finds another's note. The adapter adds
+# The command line: --version, --help and (on DOS and Windows) /? answer
+# and end at once, making no note; other arguments are the prank's. A row:
+# the directory, the exit status, what it prints ("version", "usage"; "-":
+# the prank's run, whose note then holds two copies), then after ": " the
+# arguments as the command line hands them. Each runs in a directory of
+# its own holding one empty file: an answer that failed runs the prank
+# there at once, and no run finds another's note. All the tests of the
+# built program run them; the adapter adds
 #   case_run_line DIR LINE     runs the program in DIR, arguments LINE,
 #                              output redirected
-# and case_status, case_output and case_read as above.
+# and case_status, case_output and case_read as above, and sets
+# case_slash_help to 1 where "/?" asks for the help (DOS, Windows; else
+# it is the prank's), case_crlf to 1 where lines end in CR LF.
 # shellcheck disable=SC2034 # the table is for the tests that source this
 arg_cases=(
     "VERSION  0  version: --version"
@@ -175,12 +193,18 @@ arg_cases=(
     # Arguments after an answer's word, or of another case, are the prank's.
     "EXTRA    78 -: --help extra"
     "LOWER    78 -: /h"
+    "UPPER    78 -: --HELP"
+    "DASHH    78 -: -h"
+    "NOARGS   78 -: "
 )
 
 # Sets arg_dir, arg_status, arg_prints and arg_line from row $1.
+# shellcheck disable=SC2154 # case_slash_help is the adapter's
 read_arg_case() {
     read -r arg_dir arg_status arg_prints <<< "${1%%: *}"
     arg_line=${1#*: }
+    [[ $arg_line == "/?" ]] && ((!case_slash_help)) && arg_status=78 arg_prints=-
+    return 0
 }
 
 # The lines an answer prints ($1: version or usage), as on a screen.
@@ -190,6 +214,40 @@ answer_lines() {
         version) printf '%s\n' "$version_line" ;;
         usage) printf '%s\n' "${usage_lines[@]}" ;;
     esac
+}
+
+# Fails unless the screen in file $3 ($1 names the run) shows answer $2
+# as a run from a cleared screen of 25 lines leaves it: its lines from the
+# top, and nothing else.
+check_answer_screen() {
+    local what=$1 seen=$3 answer i
+    mapfile -t answer < <(answer_lines "$2")
+    diff <(printf '%s\n' "${answer[@]}"; for ((i = ${#answer[@]}; i < 25; i++)); do echo; done) "$seen" > "$seen.diff" ||
+        { fail "$what: the screen differs"; cat "$seen.diff"; }
+}
+
+# Each row's answer on a console, a terminal of 80x25 (tmux, see
+# run_in_tmux), run by shell command $1 and the row's arguments in
+# directory $work/ARGS, which holds one file, ending within $2 seconds:
+# exit status 0, the answer on the screen as check_answer_screen has it,
+# and no note made.
+# shellcheck disable=SC2154 # work is the test's
+check_answers_on_console() {
+    local command=$1 seconds=$2 row words session
+    mkdir -p "$work/ARGS" && : > "$work/ARGS/A.TXT"
+    for row in "${arg_cases[@]}"; do
+        read_arg_case "$row"
+        [[ $arg_prints == - ]] && continue
+        read -ra words <<< "$arg_line"
+        session=c$arg_dir
+        run_in_tmux "$session" 25 "$work/$session.rc" \
+            "cd '$work/ARGS' && LANG=C.UTF-8 $command $(printf '%q ' "${words[@]}"); echo \$? > ../$session.rc" "$seconds" ||
+            { fail "$arg_dir on a console did not end"; continue; }
+        [[ $(cat "$work/$session.rc") == 0 ]] || fail "$arg_dir on a console: exit status $(cat "$work/$session.rc"), not 0"
+        capture_screen "$session" > "$work/$session.screen"
+        check_answer_screen "$arg_dir on a console" "$arg_prints" "$work/$session.screen"
+    done
+    [[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer on a console made a note file"
 }
 
 # Makes every row's directory and runs the program there.
@@ -202,8 +260,8 @@ run_arg_cases() {
     done
 }
 
-# Each row: the exit status; an answer's lines in CR LF and no note, or
-# the prank's note.
+# Each row: the exit status; an answer's lines (in CR LF where case_crlf
+# is 1) and no note, or the prank's note.
 check_arg_cases() {
     local row status
     for row in "${arg_cases[@]}"; do
@@ -214,7 +272,8 @@ check_arg_cases() {
             check_note "$arg_dir ($arg_line)" 2 <(case_read "$arg_dir/LIESMICH.QBX")
             continue
         fi
-        cmp -s <(answer_lines "$arg_prints" | sed 's/$/\r/') <(case_output "$arg_dir") ||
+        # shellcheck disable=SC2154 # case_crlf is the adapter's
+        cmp -s <(answer_lines "$arg_prints" | if ((case_crlf)); then sed 's/$/\r/'; else cat; fi) <(case_output "$arg_dir") ||
             fail "$arg_dir ($arg_line): prints '$(case_output "$arg_dir" | cat -v)'"
         ! case_read "$arg_dir/LIESMICH.QBX" > /dev/null 2>&1 || fail "$arg_dir ($arg_line): the answer made a note file"
     done

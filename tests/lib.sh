@@ -4,8 +4,43 @@
 # `set -u`.
 # shellcheck disable=SC2034 # the variables are for the tests that source this
 
+# Once, however many of the shared files source it.
+[[ -z ${lib_sourced:-} ]] || return 0
+lib_sourced=1
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Shell command $1 runs when the test ends, however it ends; the last
+# given runs first (a scratch folder goes after what was started in it).
+exit_steps=()
+at_exit() { exit_steps=("$1" "${exit_steps[@]}"); trap run_exit_steps EXIT; }
+run_exit_steps() { local step; for step in "${exit_steps[@]}"; do eval "$step"; done; }
+
+# Sets work to a scratch folder of the test's own, /tmp/quibrax_$1_XXXXXX,
+# removed when the test ends (kept where KEEP is set, to look into).
+scratch_folder() {
+    work=$(mktemp -d "/tmp/quibrax_$1_XXXXXX") || { echo "cannot make a scratch folder"; exit 1; }
+    [[ -n ${KEEP:-} ]] || at_exit "rm -rf $(printf %q "$work")"
+}
+
+# A tmux server of the test's own ($socket, named after $1), ended with
+# the test. tmux starts each pane's command with $SHELL, else the login
+# shell, which for a system user such as nobody is nologin.
+own_tmux() {
+    socket=quibrax_$1_$$
+    export SHELL=/bin/sh
+    at_exit 'tmux -L "$socket" kill-server 2> /dev/null'
+}
+
+# Makes directory $1 holding the empty files $2... (a and b unless told),
+# for a run whose note then holds one copy more.
+victim() {
+    local dir=$1 name; shift
+    (($#)) || set -- a b
+    mkdir -p "$dir" || return
+    for name; do : > "$dir/$name" || return; done
+}
 
 note="April, April!  "
 version=$(bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/version.sh")
@@ -96,12 +131,16 @@ check_note() {
     rm -f "$seen"
 }
 
-# True once file $1 is there and not empty, polled for up to $2 seconds.
-wait_for_file() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do [[ -s $1 ]] && return 0; sleep 0.1; done
-    [[ -s $1 ]]
+# True once command $2... is, tried every tenth of a second for up to $1
+# seconds.
+wait_until() {
+    local seconds=$1 i; shift
+    for ((i = 0; i < seconds * 10; i++)); do "$@" && return 0; sleep 0.1; done
+    "$@"
 }
+
+# True once file $1 is there and not empty, polled for up to $2 seconds.
+wait_for_file() { wait_until "$2" test -s "$1"; }
 
 # Runs shell command $4 in a terminal of 80 columns and $2 lines, tmux
 # session $1 on the test's own server ($socket), kept open afterwards for
@@ -113,16 +152,13 @@ run_in_tmux() {
     wait_for_file "$3" "$5"
 }
 
+# What tmux session $1 shows, one line per row.
+capture_screen() { tmux -L "$socket" capture-pane -p -t "$1"; }
+
+screen_shows() { capture_screen "$1" | grep -qF -- "$2"; }
 # True once the screen of tmux session $1 shows text $2 (as it is, not a
 # pattern), polled for up to $3 seconds.
-wait_for_screen() {
-    local i
-    for ((i = 0; i < $3 * 10; i++)); do
-        tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_for_screen() { wait_until "$3" screen_shows "$1" "$2"; }
 
 # What --version and --help print, line by line (ASCII).
 version_line="quibrax $version"

@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+import web_page
+
 TYPES = {".woff2": "font/woff2", ".png": "image/png", ".wasm": "application/wasm"}
 # What is left of an import in esbuild's output: a static, dynamic or bare one.
 IMPORTS = re.compile(r"""\bimport\s*(?:[{*("']|[\w$]+\s*(?:,|\bfrom\b))|\bfrom\s*["']""")
@@ -60,31 +62,50 @@ def inline_script(text, where):
     return text
 
 
+def carried(address):
+    """Whether a page from a disk can follow the reference: it is inside
+    the page, or on the web."""
+    return address.startswith(("data:", "https:", "#"))
+
+
+def style_sheet(site, name):
+    css = read(os.path.join(site, name))
+    return web_page.replaced(css, [(start, end, f'url("{data_url(os.path.join(site, address))}")')
+                                   for start, end, address in web_page.css_urls(css)
+                                   if ":" not in address and not address.startswith("#")])
+
+
 def single_file(site):
     html = read(os.path.join(site, "index.html"))
-
-    def style(m):
-        css = read(os.path.join(site, m.group(1)))
-        css = re.sub(r'url\("?([^":)]+)"?\)', lambda u: f'url("{data_url(os.path.join(site, u.group(1)))}")', css)
-        return f"<style>\n{css}</style>"
-
-    def script(m):
-        attributes, name = m.group(1), m.group(2)
-        if 'type="module"' in attributes:
-            return f'<script type="module">\n{inline_script(module(site, name), name)}</script>'
-        return f"<script>\n{inline_script(read(os.path.join(site, name)), name)}</script>"
-
-    html = re.sub(r'<link rel="stylesheet" href="([^"]+)">', style, html)
-    html = re.sub(r'<link rel="manifest" href="[^"]+">\n?', "", html)
-    html = re.sub(r'(<link rel="icon"[^>]* href=")([^"]+)"',
-                  lambda m: f'{m.group(1)}{data_url(os.path.join(site, m.group(2)))}"', html)
-    html = re.sub(r'<script((?: [\w-]+(?:="[^"]*")?)*?) src="([^"]+)"[^>]*></script>', script, html)
+    tags, end_tags = web_page.read(html)
+    changes = []
+    for tag in tags:
+        rel, src = tag.get("rel"), tag.get("src")
+        if tag.name == "link" and rel == "stylesheet":
+            changes.append((tag.start, tag.end, f"<style>\n{style_sheet(site, tag.get('href'))}</style>"))
+        elif tag.name == "link" and rel == "manifest":
+            # For installing, which a page from a disk cannot be: left out, line and all.
+            changes.append((tag.start, tag.end + html.startswith("\n", tag.end), ""))
+        elif tag.name == "link" and rel == "icon":
+            changes.append((tag.start, tag.end, tag.text(href=data_url(os.path.join(site, tag.get("href"))))))
+        elif tag.name == "script" and src is not None:
+            if tag.element_end is None or html[tag.end:tag.element_end].lower() != "</script>":
+                raise Refused(f"index.html: the script {src} holds text of its own")
+            if tag.get("type") == "module":
+                inline = f'<script type="module">\n{inline_script(module(site, src), src)}</script>'
+            else:
+                inline = f"<script>\n{inline_script(read(os.path.join(site, src)), src)}</script>"
+            changes.append((tag.start, tag.element_end, inline))
     blocks = "".join(f'<script type="application/octet-stream" id="asset:{name}">'
                      f'{base64_of(os.path.join(site, name))}</script>\n'
                      for name in sorted(os.listdir(site)) if name.endswith(".wasm"))
-    html = html.replace("</head>", blocks + "</head>", 1)
+    if "head" not in end_tags:
+        raise Refused("index.html: no </head> to put the modules before")
+    changes.append((end_tags["head"], end_tags["head"], blocks))
+    html = web_page.replaced(html, changes)
     # What is left may name nothing of the site: a page from a disk has nothing beside it.
-    left = re.findall(r'\b(?:src|href)="(?!data:|https:|#)([^"]*)"', html)
+    left = [tag.get(attribute) for tag in web_page.read(html)[0] for attribute in ("src", "href")
+            if tag.get(attribute) is not None and not carried(tag.get(attribute))]
     if left:
         raise Refused(f"index.html still refers to {', '.join(left)}")
     return html

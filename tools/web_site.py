@@ -12,13 +12,13 @@ Usage: web_site.py ESBUILD PAGE_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
 """
 import hashlib
 import os
-import re
 import shutil
 import subprocess
 import sys
 
 import web_font
 import web_icons
+import web_page
 
 ICON_SIZES = (32, 192, 512)  # the tab's, and the two the manifest gives
 WORKER = "sw.js"
@@ -30,9 +30,7 @@ ESBUILD_FLAGS = ["--minify", "--charset=utf8", "--legal-comments=none", "--log-l
 def scripts_of(page):
     """The scripts the page names, each with whether it is a module."""
     with open(page, encoding="utf-8") as f:
-        html = f.read()
-    return [(m.group(2), 'type="module"' in m.group(1))
-            for m in re.finditer(r'<script((?: [\w-]+(?:="[^"]*")?)*?) src="([^"]+)"', html)]
+        return web_page.scripts(f.read())
 
 
 def esbuild(tool, source, output, *flags):

@@ -45,7 +45,7 @@ if(left_over)
   file(REMOVE ${left_over})
 endif()
 set(site_tools ${PROJECT_SOURCE_DIR}/tools/web_site.py ${PROJECT_SOURCE_DIR}/tools/web_font.py
-    ${PROJECT_SOURCE_DIR}/tools/web_icons.py)
+    ${PROJECT_SOURCE_DIR}/tools/web_icons.py ${PROJECT_SOURCE_DIR}/tools/web_page.py)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/site.stamp
   COMMAND ${QUIBRAX_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/web_site.py ${QUIBRAX_ESBUILD} ${page_dir}
@@ -56,7 +56,8 @@ add_custom_command(
   OUTPUT ${QUIBRAX_WEB_SINGLE_FILE}
   COMMAND ${QUIBRAX_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/web_single_file.py ${QUIBRAX_WEB_SITE}
           ${QUIBRAX_WEB_SINGLE_FILE}
-  DEPENDS ${PROJECT_BINARY_DIR}/site.stamp ${PROJECT_SOURCE_DIR}/tools/web_single_file.py)
-add_custom_target(quibrax_web ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/site.stamp ${PROJECT_SOURCE_DIR}/tools/web_single_file.py
+          ${PROJECT_SOURCE_DIR}/tools/web_page.py)
+add_custom_target(quibrax_page ALL
   DEPENDS ${PROJECT_BINARY_DIR}/site.stamp ${QUIBRAX_WEB_SINGLE_FILE}
   SOURCES ${QUIBRAX_WEB_FILES})

@@ -1,5 +1,7 @@
 #include "platform/common/console_buffered.h"
 
+#include "platform/common/backend.h"
+
 namespace {
 
 char buffered[CONSOLE_BUFFERED_BYTES];
@@ -11,7 +13,7 @@ void common_console_buffer(const char* bytes, uint32_t length) {
     if (buffered_length + length > sizeof buffered) common_console_flush();
     // Longer than the whole buffer: nothing of ours is, but stay safe.
     if (length > sizeof buffered) {
-        common_console_write_out(bytes, length);
+        backend_console_write_out(bytes, length);
         return;
     }
     for (uint32_t i = 0; i < length; ++i) buffered[buffered_length++] = bytes[i];
@@ -19,10 +21,10 @@ void common_console_buffer(const char* bytes, uint32_t length) {
 
 void common_console_flush() {
     if (buffered_length == 0) return;
-    common_console_write_out(buffered, buffered_length);
+    backend_console_write_out(buffered, buffered_length);
     buffered_length = 0;
 }
 
 void common_console_before_wait() {
-    if (common_console_is_terminal()) common_console_flush();
+    if (backend_console_is_terminal()) common_console_flush();
 }

@@ -2,6 +2,7 @@
 // writes are system calls (POSIX, Windows): on a terminal it goes out
 // before every wait, so a file whose steps do not wait costs one write, not
 // 240; redirected, it goes out when the buffer is full and at the end.
+// The back end does the writing (platform/common/backend.h).
 #pragma once
 #include <stdint.h>
 
@@ -17,8 +18,3 @@ void common_console_flush();
 // Called before the process sleeps: on a terminal or console every text
 // printed so far must be on the screen while it waits.
 void common_console_before_wait();
-
-// Given by the back end: whether standard output shows text at once (a
-// terminal or console), and the writing out itself.
-bool common_console_is_terminal();
-void common_console_write_out(const char* bytes, uint32_t length);

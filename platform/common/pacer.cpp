@@ -3,7 +3,7 @@
 // by the ones after it, so the hour stays an hour.
 // Only additions, subtractions and comparisons of 64-bit values: the DOS
 // build links no arithmetic helpers.
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/wait.h"
 
 namespace {
@@ -19,12 +19,12 @@ bool pacing;
 
 void wait_ms(uint16_t ms) {
     if (ms == 0) return;
-    int64_t now = common_pacer_now_us();
+    int64_t now = backend_now_us();
     if (!pacing || now - deadline_us > LATE_LIMIT_US) deadline_us = now;
     pacing = true;
     deadline_us += static_cast<int64_t>(static_cast<uint32_t>(ms) * 1000u);
     while (now < deadline_us) {
-        common_pacer_sleep_us(deadline_us - now);
-        now = common_pacer_now_us();
+        backend_sleep_us(deadline_us - now);
+        now = backend_now_us();
     }
 }

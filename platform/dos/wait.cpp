@@ -12,7 +12,7 @@
 #include "platform/dos/cpu_interrupts.h"
 #include "platform/dos/pic_pending.h"
 #include "platform/dos/pit_count.h"
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool started;
 
 }  // namespace
 
-int64_t common_pacer_now_us() {
+int64_t backend_now_us() {
     uint16_t flags = interrupts_off();
     uint32_t tick = bios_ticks();
     uint8_t status;
@@ -72,7 +72,7 @@ int64_t common_pacer_now_us() {
     return now;
 }
 
-void common_pacer_sleep_us(int64_t us) {
+void backend_sleep_us(int64_t us) {
     end_at_ctrl_c();
     if (us > 2 * BIOS_WAIT_STEP_US)
         bios_wait(us - BIOS_WAIT_STEP_US < TICK_US ? static_cast<uint32_t>(us - BIOS_WAIT_STEP_US) : TICK_US);

@@ -10,16 +10,17 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/common/backend.h"
 #include "platform/common/console_buffered.h"
 #include "platform/posix/charset.h"
 
-bool common_console_is_terminal() {
+bool backend_console_is_terminal() {
     static int known = -1;
     if (known < 0) known = isatty(STDOUT_FILENO) ? 1 : 0;
     return known == 1;
 }
 
-void common_console_write_out(const char* bytes, uint32_t length) {
+void backend_console_write_out(const char* bytes, uint32_t length) {
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
@@ -59,7 +60,7 @@ void console_print_name(const char* name) {
 
 void console_place_cursor(uint8_t column, uint8_t line) {
     // A terminal shorter than `line` puts the cursor on its bottom line.
-    if (!common_console_is_terminal()) return;
+    if (!backend_console_is_terminal()) return;
     char sequence[16];
     int length = snprintf(sequence, sizeof sequence, "\033[%u;%uH", line, column);
     common_console_buffer(sequence, static_cast<uint32_t>(length));

@@ -3,16 +3,16 @@
 // shared wait sleeps what is left).
 #include <time.h>
 
+#include "platform/common/backend.h"
 #include "platform/common/console_buffered.h"
-#include "platform/common/pacer.h"
 
-int64_t common_pacer_now_us() {
+int64_t backend_now_us() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-void common_pacer_sleep_us(int64_t us) {
+void backend_sleep_us(int64_t us) {
     // Every text printed so far is on the screen while the run waits.
     common_console_before_wait();
     timespec span = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};

@@ -1,8 +1,8 @@
 // The clock and the sleep of the shared wait: performance.now() and the
 // page's timers, which browsers clamp and throttle; the shared wait makes
 // up for both against its one deadline.
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/web/imports.h"
 
-int64_t common_pacer_now_us() { return static_cast<int64_t>(web_now_us()); }
-void common_pacer_sleep_us(int64_t us) { web_sleep_us(static_cast<double>(us)); }
+int64_t backend_now_us() { return static_cast<int64_t>(web_now_us()); }
+void backend_sleep_us(int64_t us) { web_sleep_us(static_cast<double>(us)); }

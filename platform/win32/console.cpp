@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/console.h"
+#include "platform/common/backend.h"
 #include "platform/common/console_buffered.h"
 
 namespace {
@@ -52,12 +53,12 @@ void print(const char* text) {
 
 }  // namespace
 
-bool common_console_is_terminal() {
+bool backend_console_is_terminal() {
     start();
     return console;
 }
 
-void common_console_write_out(const char* bytes, uint32_t length) {
+void backend_console_write_out(const char* bytes, uint32_t length) {
     start();
     static wchar_t wide[CONSOLE_BUFFERED_BYTES];
     int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "platform/common/backend.h"
 #include "platform/common/console_buffered.h"
-#include "platform/common/pacer.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -31,7 +31,7 @@ void start() {
 
 }  // namespace
 
-int64_t common_pacer_now_us() {
+int64_t backend_now_us() {
     if (frequency == 0) start();
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
@@ -39,7 +39,7 @@ int64_t common_pacer_now_us() {
     return t.QuadPart / frequency * 1000000 + t.QuadPart % frequency * 1000000 / frequency;
 }
 
-void common_pacer_sleep_us(int64_t us) {
+void backend_sleep_us(int64_t us) {
     common_console_before_wait();
     LARGE_INTEGER due;
     due.QuadPart = -us * 10;  // relative, in 100 ns

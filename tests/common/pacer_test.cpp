@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/wait.h"
 
 namespace {
@@ -17,9 +17,9 @@ std::function<int64_t(int64_t)> slept_for;     // what a sleep really takes
 
 }  // namespace
 
-int64_t common_pacer_now_us() { return now_us; }
+int64_t backend_now_us() { return now_us; }
 
-void common_pacer_sleep_us(int64_t us) {
+void backend_sleep_us(int64_t us) {
     asked.push_back(us);
     now_us += slept_for ? slept_for(us) : us;
 }

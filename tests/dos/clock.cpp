@@ -9,7 +9,7 @@
 //   clock's microseconds they took;
 // - 64 reads each alone in its tick, just before its end: their number,
 //   and how many were more than 1 ms behind, how many ahead of the tick.
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/cpu_interrupts.h"
 #include "platform/dos/dos_close.h"
@@ -54,25 +54,25 @@ int64_t tick_start_us(uint32_t tick) { return static_cast<int64_t>(static_cast<u
 
 extern "C" int dos_main() {
     uint32_t first_tick = next_tick_edge();
-    int64_t start = common_pacer_now_us();
+    int64_t start = backend_now_us();
     uint32_t shortest = 0xFFFFFFFF, longest = 0;
     for (uint16_t i = 0; i < WAITS; ++i) {
         wait_ms(1);
-        uint32_t since_due = static_cast<uint32_t>(common_pacer_now_us() - start - static_cast<int64_t>(i) * 1000);
+        uint32_t since_due = static_cast<uint32_t>(backend_now_us() - start - static_cast<int64_t>(i) * 1000);
         if (since_due < shortest) shortest = since_due;
         if (since_due > longest) longest = since_due;
     }
     put(bios_ticks() - first_tick, ' ');
-    put(static_cast<uint32_t>(common_pacer_now_us() - start), ' ');
+    put(static_cast<uint32_t>(backend_now_us() - start), ' ');
     put(shortest, ' ');
     put(longest, ' ');
 
     uint32_t backward = 0, largest = 0;
     first_tick = next_tick_edge();
-    start = common_pacer_now_us();
+    start = backend_now_us();
     int64_t last = start;
     for (uint32_t i = 0; i < READS; ++i) {
-        int64_t now = common_pacer_now_us();
+        int64_t now = backend_now_us();
         if (now < last) ++backward;
         else if (now - last > largest) largest = static_cast<uint32_t>(now - last);
         last = now;
@@ -89,13 +89,13 @@ extern "C" int dos_main() {
     uint32_t behind = 0, ahead = 0;
     for (uint16_t i = 0; i < EDGES; ++i) {
         next_tick_edge();
-        common_pacer_now_us();
+        backend_now_us();
         uint8_t status;
         uint16_t target = static_cast<uint16_t>(2 * (i % 32));
         while (pit_count(&status) > target || (status & PIT_OUTPUT)) {
         }
         uint32_t before = bios_ticks();
-        int64_t now = common_pacer_now_us();
+        int64_t now = backend_now_us();
         uint32_t after = bios_ticks();
         if (now < tick_start_us(after) - 1000) ++behind;
         if (now > tick_start_us(before + 1) + 1000) ++ahead;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/common/pacer.h"
+#include "platform/common/backend.h"
 #include "platform/dos/bios_ticks.h"
 #include "platform/dos/pit_count.h"
 
@@ -164,7 +164,7 @@ TEST(DosClock, EachReadingLandsInItsTickAndTimeNeverGoesBack) {
             bios_tick = static_cast<uint32_t>((start + r.tick) % BIOS_TICKS_PER_DAY);
             reads = r.chip;
             next_read = 0;
-            int64_t now = common_pacer_now_us();
+            int64_t now = backend_now_us();
             EXPECT_TRUE(interrupts_on) << "interrupts back on";
             EXPECT_GE(now, before) << "time went back";
             if (r.period == HELD) {

@@ -17,19 +17,14 @@ bin=$(realpath "$1")
 for tool in Xvfb xdotool; do
     command -v "$tool" > /dev/null || { echo "cannot run here: $tool missing (Debian: xvfb xdotool)"; exit 77; }
 done
-work=$(mktemp -d /tmp/quibrax_dosbox_break_XXXXXX)
-xvfb=
-dosbox=
-cleanup() {
-    [[ -z $dosbox ]] || kill "$dosbox" 2> /dev/null
-    [[ -z $xvfb ]] || kill "$xvfb" 2> /dev/null
-    [[ -n ${KEEP:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
+scratch_folder dosbox_break
+xvfb=
+dosbox=
+at_exit '[[ -z $dosbox ]] || kill "$dosbox" 2> /dev/null; [[ -z $xvfb ]] || kill "$xvfb" 2> /dev/null'
 
 # The keys that end a run: directory, xdotool's name of the key, what it
 # is, the command typed to start the run.

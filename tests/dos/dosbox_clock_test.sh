@@ -4,10 +4,11 @@
 # host directory mounted as drive C:.
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d /tmp/quibrax_dosbox_clock_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+# shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
+scratch_folder dosbox_clock
 
 size=$(stat -c %s "$bin/QUIBRAX.COM")
 ((size <= 4096)) || fail "QUIBRAX.COM is $size bytes, more than 4 KiB"

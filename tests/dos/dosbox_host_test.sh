@@ -6,10 +6,11 @@
 # video memory by SCREEN.COM.
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d /tmp/quibrax_dosbox_host_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../lib.sh
 source "$(dirname "$0")/../lib.sh"
+# shellcheck source=SCRIPTDIR/dosbox.sh
 source "$(dirname "$0")/dosbox.sh"
+scratch_folder dosbox_host
 
 mkdir "$work/host" "$work/bin" || exit 1
 cp "$bin/QUIBRAX.COM" "$bin/SCREEN.COM" "$bin/LINES50.COM" "$work/bin" || exit 1

@@ -6,14 +6,11 @@
 # the TIMED directory, whose waits are timed against the BIOS tick.
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d /tmp/quibrax_dosbox_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
-img=$work/disk.img
-export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
-# shellcheck source=SCRIPTDIR/../lib.sh
-source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
 source "$(dirname "$0")/../cases.sh"
+scratch_folder dosbox
+img=$work/disk.img
+export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 
 mformat -C -f 1440 -i "$img" :: || exit 1
 m() { "$@" || { echo "setup failed: $*"; exit 1; }; }
@@ -33,7 +30,7 @@ cases+=(
 )
 # The adapter (see cases.sh): the cases on the image, through mtools, run
 # by one batch file.
-case_order_kept=1
+case_order_kept=1 case_slash_help=1 case_crlf=1
 case_mkdir() { m mmd -i "$img" "::$1"; }
 case_put() { cat > "$work/data" && m mcopy -i "$img" "$work/data" "::$1"; }
 case_attrib() { m mattrib -i "$img" "${@:2}" "::$1"; }
@@ -116,8 +113,7 @@ done
 check_arg_cases
 case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: the answer on the screen made a note file"
 case_read ARGS/SCREEN.TXT | tr -d '\r' | sed 's/ *$//' > "$work/ARGS.screen"
-diff <(answer_lines usage; for ((i = ${#usage_lines[@]}; i < 25; i++)); do echo; done) "$work/ARGS.screen" > "$work/ARGS.diff" ||
-    { fail "/? on the screen: differs"; cat "$work/ARGS.diff"; }
+check_answer_screen "/? on the screen" usage "$work/ARGS.screen"
 # --- end of the command line
 
 # The wait against the BIOS tick (54.925 ms), which it never ends before;

@@ -16,7 +16,8 @@ set -u
 quibrax=$(realpath "$1")
 emulator=$2
 here=$(cd "$(dirname "$0")" && pwd)
-export SHELL=/bin/sh
+# shellcheck source=SCRIPTDIR/../lib.sh
+source "$here/../lib.sh"
 shots=${QUIBRAX_SCREENSHOTS:-${3:-$here/../../build}}/terminals
 
 # How each emulator is started: its program, its Debian package, and the
@@ -47,27 +48,19 @@ done
 /usr/bin/python3 -c "import numpy, PIL" 2> /dev/null ||
     { echo "cannot run here: NumPy or Pillow missing (Debian: python3-numpy python3-pil)"; exit 77; }
 
-work=$(mktemp -d /tmp/quibrax_emulator_XXXXXX)
-socket=quibrax_emulator_$$
+scratch_folder emulator
+own_tmux emulator
 # Each rehearsal's processes, a group each, by the leader's id in a file of
-# its own: ended with their rehearsal, or here.
+# its own: ended with their rehearsal, or with the test.
 started() { echo "$2" >> "$1/pids"; }
 stop() {
     local pid
     [[ -e $1/pids ]] && while read -r pid; do kill -- "-$pid" 2> /dev/null; done < "$1/pids"
     rm -f "$1/pids"
 }
-cleanup() {
-    local dir
-    for dir in "$work"/*/; do stop "$dir"; done
-    tmux -L "$socket" kill-server 2> /dev/null
-    [[ -n ${KEEP:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
-# shellcheck source=SCRIPTDIR/../lib.sh
-source "$here/../lib.sh"
+at_exit 'for dir in "$work"/*/; do stop "$dir"; done'
 cells() { /usr/bin/python3 "$here/terminal_cells.py" "$@"; }
-mkdir -p "$shots" 2> /dev/null || { echo "screenshots kept in $work: $shots cannot be made"; shots=$work; }
+mkdir -p "$shots" 2> /dev/null || { echo "screenshots not kept: $shots cannot be made"; shots=$work; }
 
 # The program as the shell finds it, under its own name (some emulators
 # show the running program's name in the title): time at twice its pace,

@@ -3,14 +3,10 @@
 # lines with time sped up by faketime, and with its output redirected.
 set -u
 quibrax=$(realpath "$1")
-work=$(mktemp -d /tmp/quibrax_e2e_XXXXXX)
-socket=quibrax_e2e_$$
-# tmux starts each pane's command with $SHELL, else the login shell, which
-# for a system user such as nobody is nologin.
-export SHELL=/bin/sh
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=SCRIPTDIR/../lib.sh
-source "$(dirname "$0")/../lib.sh"
+# shellcheck source=SCRIPTDIR/../cases.sh
+source "$(dirname "$0")/../cases.sh"
+scratch_folder e2e
+own_tmux e2e
 
 # A directory of three ordinary files beside ones that must not be listed.
 make_directory() {
@@ -43,7 +39,7 @@ run_in_terminal() {
     # steps, which the speed-up multiplies too.
     ((seconds >= 3599 && seconds < 5400)) || fail "$height lines: the run took $seconds s, not about an hour"
     mapfile -t names < <(listing_order "$dir")
-    tmux -L "$socket" capture-pane -p -t "t$height" > "$work/screen$height"
+    capture_screen "t$height" > "$work/screen$height"
     check_screen "$height lines" "$work/screen$height" "$height" ü "${names[@]}"
     check_note "$height lines" 4 "$dir/LIESMICH.QBX"
 }
@@ -58,7 +54,7 @@ dir="$work/wide" && mkdir -p "$dir"
 coffee="☕☕☕☕☕☕☕☕☕☕.txt" rocket="🚀🚀🚀🚀🚀🚀🚀🚀🚀🚀" watch="⌚⌚⌚⌚⌚⌚⌚⌚⌚⌚"
 : > "$dir/$coffee" && : > "$dir/$rocket" && : > "$dir/$watch" && : > "$dir/exactly_19_columns_"
 run_in_tmux wide 25 "$work/rc_wide" "cd '$dir' && LANG=C.UTF-8 '$quibrax'; echo \$? > ../rc_wide" 10
-mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t wide)
+mapfile -t seen < <(capture_screen wide)
 # Each shown name with the blanks between it and the counter.
 for row in "☕☕☕☕☕☕~.txt:2" "🚀🚀🚀🚀🚀🚀🚀🚀~:2" "⌚⌚⌚⌚⌚⌚⌚⌚~:2" "exactly_19_column~:1"; do
     shown=${row%:*} blanks=$(printf "%${row##*:}s" "")
@@ -139,35 +135,18 @@ mkdir -p "$work/none/sub" && touch "$work/none/.hidden"
 [[ ! -e "$work/none/LIESMICH.QBX" ]] || fail "no files: a note file was made"
 [[ $(cat "$work/out") == *"wird komprimiert." && $(cat "$work/out") != *FEHLER* ]] || fail "no files: output"
 
-# --- The command line: --version and --help answer and end at once, with
-# no listing and no note; any other arguments are the prank's.
-dir="$work/args" && mkdir -p "$dir" && : > "$dir/a"
-for row in "--version:version" "--help:usage" "--help extra:prank" "-h:prank" "/?:prank" "--HELP:prank" ":prank"; do
-    IFS=' ' read -ra words <<< "${row%:*}"
-    rm -f "$dir/LIESMICH.QBX"
-    (cd "$dir" && timeout 20 "$quibrax" "${words[@]}" > ../args.out); rc=$?
-    case ${row##*:} in
-        version) expected=("$version_line") ;;
-        usage) expected=("${usage_lines[@]}") ;;
-        prank) [[ $rc == 78 ]] || fail "arguments '${row%:*}': no prank (status $rc)"
-               check_note "arguments '${row%:*}'" 2 "$dir/LIESMICH.QBX"
-               continue ;;
-    esac
-    [[ $rc == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}': status $rc, or a note file"
-    diff <(printf '%s\n' "${expected[@]}") "$work/args.out" > /dev/null || fail "'${row%:*}' prints $(cat "$work/args.out")"
-done
-# On a terminal the same lines, from the top of the screen, and nothing
-# else on it.
-for row in "--version:version" "--help:usage"; do
-    case ${row##*:} in version) expected=("$version_line") ;; usage) expected=("${usage_lines[@]}") ;; esac
-    rm -f "$dir/LIESMICH.QBX" "$work/rc_${row##*:}"
-    run_in_tmux "${row##*:}" 25 "$work/rc_${row##*:}" "cd '$dir' && LANG=C.UTF-8 '$quibrax' ${row%:*}; echo \$? > ../rc_${row##*:}" 10 ||
-        { fail "'${row%:*}' on a terminal did not end"; continue; }
-    [[ $(cat "$work/rc_${row##*:}") == 0 && ! -e $dir/LIESMICH.QBX ]] || fail "'${row%:*}' on a terminal: status $(cat "$work/rc_${row##*:}"), or a note file"
-    tmux -L "$socket" capture-pane -p -t "${row##*:}" > "$work/args.screen"
-    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/args.screen" > "$work/args.diff" ||
-        { fail "'${row%:*}' on a terminal: the screen differs"; cat "$work/args.diff"; }
-done
+# --- The command line (see cases.sh), redirected; then the answers on a
+# terminal.
+host_cases
+case_slash_help=0 case_crlf=0
+case_run_line() {
+    local words
+    read -ra words <<< "$2"
+    (cd "$work/$1" && timeout 20 "$quibrax" "${words[@]}" > "$work/$1.out"); echo $? > "$work/$1.rc"
+}
+run_arg_cases
+check_arg_cases
+check_answers_on_console "'$quibrax'" 10
 # --- end of the command line
 
 finish

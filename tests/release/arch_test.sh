@@ -22,8 +22,7 @@ done
 
 # A scratch folder of nobody's own, outside the release test's (which
 # only root may enter).
-scratch=$(mktemp -d /tmp/quibrax_arch_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$scratch"' EXIT
+scratch_folder arch && scratch=$work
 chown nobody: "$scratch"
 as_nobody() { runuser -u nobody -- env -i HOME="$scratch" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 conf=$scratch/makepkg.conf
@@ -229,7 +228,7 @@ install_package() {
 # files; $1 names the package.
 run_installed() {
     local names out=$scratch/installed.out
-    rm -rf "$sysroot/victim" && mkdir "$sysroot/victim" && : > "$sysroot/victim/a" && : > "$sysroot/victim/Bürozeiten.txt"
+    rm -rf "$sysroot/victim" && victim "$sysroot/victim" a Bürozeiten.txt
     env -i LANG=C.UTF-8 "$(command -v unshare)" --root="$sysroot" --wd=/victim /usr/bin/quibrax > "$out"; rc=$?
     # Listed in the directory's own order, the note among them.
     mapfile -t names < <(cd "$sysroot/victim" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n')

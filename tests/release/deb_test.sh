@@ -20,10 +20,6 @@ rm -rf "$work" && mkdir -p "$work"
 tar -C "$work" -xzf "$dist/$name.tar.gz"
 src=$work/$name
 
-# Victim directory $1 holding two empty files, and the note three of them
-# leave (the note itself is listed too).
-victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
-
 # The control fields, but the size.
 fields=$(dpkg-deb -f "$deb" | grep -v '^Installed-Size:' | sort)
 expected_fields=$(sort <<EOF

@@ -10,7 +10,6 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
 dist=$1 work=$2/freedos
-version=$(bash "$root/scripts/version.sh")
 zip=$dist/quibrax.zip
 rm -rf "$work" && mkdir -p "$work/pkg"
 [[ -f $zip ]] || { fail "no $zip"; finish; }

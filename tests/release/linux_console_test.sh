@@ -10,14 +10,14 @@
 # Usage: linux_console_test.sh BINARY [SCREENSHOT.png]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/../lib.sh
 source "$here/../lib.sh"
 bin=$(realpath "$1")
 shot=${2:-}
-work=$(mktemp -d /tmp/quibrax_console_XXXXXX)
+scratch_folder console
 qemu=
 # The machine is ended with the test, whichever way it ends.
-cleanup() { [[ -n $qemu ]] && kill "$qemu" 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$work"; }
-trap cleanup EXIT
+at_exit '[[ -z $qemu ]] || kill "$qemu" 2> /dev/null'
 # Names are counted in characters.
 export LC_ALL=C.UTF-8
 

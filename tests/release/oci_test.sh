@@ -16,17 +16,11 @@ name=quibrax-$version
 archive=$dist/$name-oci.tar
 rm -rf "$work" && mkdir -p "$work"
 [[ -f $archive ]] || { fail "no $archive"; finish; }
-socket=quibrax_oci_$$
-export SHELL=/bin/sh
+own_tmux oci
 rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
 # Rootless podman leaves a pause process holding its user namespace: the
 # test's own, by the id it wrote.
-cleanup() {
-    tmux -L "$socket" kill-server 2> /dev/null
-    [[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null
-    rm -rf "$rootless"
-}
-trap cleanup EXIT
+at_exit '[[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null; rm -rf "$rootless"'
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs
@@ -87,9 +81,9 @@ dir=$work/Dokumente
 mkdir -p "$dir" && : > "$dir/Angebot.xls" && : > "$dir/Bürozeiten.txt" && : > "$dir/notizen.txt"
 chown -R "$ids" "$dir"
 run_in_tmux oci 25 "$work/rc" "cd '$dir' && podman run --rm -it --network none -u '$ids' -v \"\$PWD\":/x -w /x quibrax:$version; echo \$? > '$work/rc'" 60 ||
-    { fail "podman run did not end"; tmux -L "$socket" capture-pane -p -t oci; finish; }
+    { fail "podman run did not end"; capture_screen oci; finish; }
 [[ $(cat "$work/rc") == 78 ]] || fail "podman run: exit status $(cat "$work/rc"), not 78"
-tmux -L "$socket" capture-pane -p -t oci > "$work/screen"
+capture_screen oci > "$work/screen"
 # Listed in the directory's own order, the note among them.
 mapfile -t names < <(cd "$dir" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n')
 check_screen "podman run" "$work/screen" 25 ü "${names[@]}"

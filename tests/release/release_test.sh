@@ -13,10 +13,9 @@
 # tmux. Needs root (chroot).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d /tmp/quibrax_release_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$root/tests/lib.sh"
+scratch_folder release
 
 [[ $(id -u) == 0 ]] || { echo "release checks need root (chroot, dpkg)"; exit 1; }
 
@@ -67,9 +66,6 @@ building=(source_test arch_test)
     flock -u "$QUIBRAX_HEAVY_FD"
     wait
 ) & packaged=$!
-
-# Makes directory $1 holding two empty files.
-victim() { mkdir -p "$1" && : > "$1/a" && : > "$1/b"; }
 
 # Static binaries: in a chroot that holds nothing but the program (and
 # qemu for aarch64), the run lists the chroot's own two empty files.

@@ -9,7 +9,6 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/lib.sh"
 dist=$1 work=$2/rpm
-version=$(bash "$root/scripts/version.sh")
 rpm=$dist/quibrax-$version-1.x86_64.rpm
 epoch=$(git -C "$root" log -1 --format=%ct)
 rm -rf "$work" && mkdir -p "$work"
@@ -67,13 +66,13 @@ if rpm --root "$sys" --nodeps -i "$rpm" > "$work/install.log" 2>&1; then
     readelf -lW "$program" | grep -q INTERP && fail "the program asks for a dynamic loader"
     # In the scratch root, which holds nothing but the package and rpm's
     # database: the run lists the root's own two empty files.
-    : > "$sys/a" && : > "$sys/b"
+    victim "$sys"
     env -i LANG=C.UTF-8 "$(command -v chroot)" "$sys" /usr/bin/quibrax > "$work/chroot.out"; rc=$?
     [[ $rc == 78 ]] || fail "in the scratch root: exit status $rc, not 78"
     check_note "in the scratch root" 3 "$sys/LIESMICH.QBX"
     grep -q "$closing" "$work/chroot.out" || fail "in the scratch root: no closing text"
     rm -f "$sys/a" "$sys/b" "$sys/LIESMICH.QBX"
-    mkdir -p "$work/victim" && : > "$work/victim/a" && : > "$work/victim/b"
+    victim "$work/victim"
     (cd "$work/victim" && LC_ALL=C.UTF-8 "$sys/usr/bin/quibrax" > "$work/run.out"); rc=$?
     [[ $rc == 78 ]] || fail "installed program: exit status $rc, not 78"
     check_note "installed program" 3 "$work/victim/LIESMICH.QBX"

@@ -29,8 +29,7 @@ odd=$(TZ=UTC tar --full-time -tvzf "$tarball" | awk -v when="$when" '$4 " " $5 !
 
 # A scratch folder of nobody's own, outside the release test's (which
 # only root may enter).
-scratch=$(mktemp -d /tmp/quibrax_source_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$scratch"' EXIT
+scratch_folder source && scratch=$work
 chown nobody: "$scratch"
 as_nobody() { runuser -u nobody -- env -i HOME="$scratch" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 # The tarball handed over on standard input: nobody may not enter where

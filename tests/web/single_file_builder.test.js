@@ -117,6 +117,16 @@ test("the single file: the bundle, the style and the modules carried inside", ()
   assert.match(page, /<script type="application\/octet-stream" id="asset:quibrax.wasm">AGFzbQ==<\/script>/);
 });
 
+test("the single file: the style's url()s as data: URLs, quoted or not; one in a comment or a string left alone", () => {
+  const css = "@font-face{src:url(f.woff2) format(\"woff2\")}\n/* url(gone.png) */\nq::before{content:\"url(gone.png)\"}\n" +
+              "b{background:url( 'i.png' )}\ni{background:url(data:,x)}\n";
+  const { status, said, page } = build({ "main.js": "", "style.css": css, "f.woff2": "wOF2", "i.png": "PNG" });
+  assert.equal(status, 0, said);
+  assert.ok(page.includes('<style>\n@font-face{src:url("data:font/woff2;base64,d09GMg==") format("woff2")}\n' +
+                          '/* url(gone.png) */\nq::before{content:"url(gone.png)"}\nb{background:url("data:image/png;base64,UE5H")}\n' +
+                          "i{background:url(data:,x)}\n</style>"), page);
+});
+
 // A module the site's builder did not bundle has nothing to import from.
 const refused = [
   ["a module that still imports", { "main.js": 'import { a } from "./a.js";\n', "a.js": "export const a = 1;\n" },
@@ -126,6 +136,11 @@ const refused = [
   ["a dynamic import", { "main.js": 'const m=import("./a.js");\n' }, /still imports/],
   ["a file it cannot carry", { "main.js": "", "index.html": PAGE.replace("BODY", '<img src="bild.gif">') },
    /still refers to bild.gif/],
+  ["a link to a file of the site", { "main.js": "", "index.html": PAGE.replace("BODY", '<a href="hilfe.html">Hilfe</a>') },
+   /still refers to hilfe.html/],
+  ["a style sheet it does not know", {
+    "main.js": "", "index.html": PAGE.replace("</head>", '<link rel="alternate stylesheet" href="alt.css">\n</head>') },
+   /still refers to alt.css/],
   ["text that ends the inline script", { "main.js": 'const s = "</script>";\n' }, /end an inline script/],
 ];
 for (const [what, files, why] of refused) {

@@ -6,22 +6,18 @@
 # the file over 4 GiB, whose wait shows its size was read whole.
 set -u
 exe=$(realpath "$1")
-work=$(mktemp -d /tmp/quibrax_wine_XXXXXX)
-socket=quibrax_wine_$$
-export WINEDEBUG=-all WINEPREFIX=${QUIBRAX_WINEPREFIX:-$work/prefix}
-trap 'tmux -L "$socket" kill-server 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
-# shellcheck source=SCRIPTDIR/../lib.sh
-source "$(dirname "$0")/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
 source "$(dirname "$0")/../cases.sh"
+scratch_folder wine
+own_tmux wine
+export WINEDEBUG=-all WINEPREFIX=${QUIBRAX_WINEPREFIX:-$work/prefix}
 
 wine wineboot -i > /dev/null 2>&1
 
 # The adapter (see cases.sh): the cases in directories of the host, their
 # attributes set and read by Wine's own attrib.
-case_order_kept=0
-case_mkdir() { mkdir -p "$work/$1"; }
-case_put() { cat > "$work/$1"; }
+host_cases
+case_order_kept=0 case_slash_help=1 case_crlf=1
 # Wine's attrib takes one attribute a call.
 case_attrib() {
     local attribute
@@ -37,10 +33,6 @@ case_run() {
         (cd "$work/$case_dir" && wine "$exe" extra arguments > "$work/$case_dir.out"); echo $? > "$work/$case_dir.rc"
     fi
 }
-case_status() { cat "$work/$1.rc"; }
-case_output() { cat "$work/$1.out"; }
-case_read() { cat "$work/$1" 2>/dev/null; }
-case_is_dir() { [[ -d $work/$1 ]]; }
 case_attributes() { (cd "$work/${1%/*}" && wine attrib "${1##*/}") | sed 's/[A-Z]:\\.*//' | tr -cd 'RHS'; }
 
 run_cases
@@ -81,7 +73,7 @@ wait_for_screen huge HUGE.BIN 20 || fail "HUGE: the big file was never listed"
 sleep 2
 # The small one listed, then the big one; the small one's last value
 # scrolled up from line 25 by the big one's name, which has none yet.
-mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t huge)
+mapfile -t seen < <(capture_screen huge)
 [[ $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ') == "$small HUGE.BIN " ]] ||
     fail "HUGE: listed $(printf '%s\n' "${seen[@]}" | grep BIN | tr '\n' ' ')"
 [[ ${seen[23]-} == "$(printf '%19s' '')119 %" ]] || fail "HUGE: line 24 is '${seen[23]-}', not the small file's 119 %"
@@ -90,7 +82,7 @@ tmux -L "$socket" kill-session -t huge
 
 # The console's screen; its names in the host directory's order.
 for row in "${cases[@]}"; do [[ $row == "SCREEN "* ]] && screen_row=$row; done
-mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t s)
+mapfile -t seen < <(capture_screen s)
 order=("${seen[1]}")
 for ((i = 16; i <= 18; i++)); do order+=("${seen[i]%%  *}"); done
 [[ $(printf '%s\n' "${order[@]}" | sort | paste -sd ' ') == "$(case_listed "$screen_row" | sort | paste -sd ' ')" ]] ||
@@ -106,14 +98,14 @@ declare -A long_shown=(["exactly_19_columns_"]="exactly_19_column~" ["Urlaubsfot
 for name in "${!long_shown[@]}"; do : > "$work/LONG/$name"; done
 run_in_tmux long 25 "$work/LONG.rc" "cd '$work/LONG' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../LONG.rc" 60 ||
     fail "LONG: the run did not end"
-mapfile -t seen < <(tmux -L "$socket" capture-pane -p -t long)
+mapfile -t seen < <(capture_screen long)
 for name in "${!long_shown[@]}"; do
     printf '%s\n' "${seen[@]}" | grep -qxF "${long_shown[$name]} 119 %" ||
         { fail "LONG: no line '${long_shown[$name]} 119 %' for $name"; printf '%s\n' "${seen[@]}"; }
 done
 
 # --- The command line (see cases.sh), redirected; then the answers on a
-# console, in ARGS, which gets no note.
+# console.
 case_run_line() {
     local words
     read -ra words <<< "$2"
@@ -121,22 +113,7 @@ case_run_line() {
 }
 run_arg_cases
 check_arg_cases
-mkdir -p "$work/ARGS" && : > "$work/ARGS/A.TXT"
-# On a console the same lines, from the top of the screen, and nothing
-# else on it.
-for row in "${arg_cases[@]}"; do
-    read_arg_case "$row"
-    [[ $arg_prints == - ]] && continue
-    name=$arg_dir
-    mapfile -t expected < <(answer_lines "$arg_prints")
-    run_in_tmux "c$name" 25 "$work/c$name.rc" "cd '$work/ARGS' && LANG=C.UTF-8 wine '$exe' '$arg_line'; echo \$? > ../c$name.rc" 60 ||
-        { fail "$name on a console did not end"; continue; }
-    [[ $(cat "$work/c$name.rc") == 0 ]] || fail "$name on a console: exit status $(cat "$work/c$name.rc"), not 0"
-    tmux -L "$socket" capture-pane -p -t "c$name" > "$work/c$name.screen"
-    diff <(printf '%s\n' "${expected[@]}"; for ((i = ${#expected[@]}; i < 25; i++)); do echo; done) "$work/c$name.screen" > "$work/c$name.diff" ||
-        { fail "$name on a console: the screen differs"; cat "$work/c$name.diff"; }
-done
-[[ ! -e $work/ARGS/LIESMICH.QBX ]] || fail "ARGS: an answer on a console made a note file"
+check_answers_on_console "wine '$exe'" 60
 # --- end of the command line
 
 # --- cls in Wine's cmd, in an 80x25 terminal: "cls & quibrax.exe" clears
@@ -144,7 +121,6 @@ done
 # top; "cls" and then "quibrax.exe" leaves the command typed above the
 # banner. Each directory's one file waits 30 s before its first counter.
 mkdir -p "$work/bin" && cp "$exe" "$work/bin/quibrax.exe"
-shown() { tmux -L "$socket" capture-pane -p -t "$1"; }
 # Types $2 at session $1's prompt (Wine's console echoes it late), then Return.
 type_at() { tmux -L "$socket" send-keys -t "$1" -l "$2" && wait_for_screen "$1" ">$2" 20 && tmux -L "$socket" send-keys -t "$1" Enter; }
 for dir in CLSAND CLSTHEN; do
@@ -156,14 +132,15 @@ program='..\bin\quibrax.exe'
 prompt="Z:${work//\//\\}\\CLSTHEN>"
 if wait_for_screen CLSTHEN 'CLSTHEN>' 60 && type_at CLSTHEN cls; then
     # Wine's cmd prompts on the cleared screen's second line.
-    for ((i = 0; i < 200; i++)); do [[ $(shown CLSTHEN | head -2) == $'\n'"$prompt" ]] && break; sleep 0.1; done
+    prompt_at_top() { [[ $(capture_screen CLSTHEN | head -2) == $'\n'"$prompt" ]]; }
+    wait_until 20 prompt_at_top
     type_at CLSTHEN "$program" || fail "CLSTHEN: cmd took no command after cls"
 else
     fail "CLSTHEN: cmd took no command"
 fi
 for dir in CLSAND CLSTHEN; do
     wait_for_screen "$dir" A.DAT 60 || { fail "$dir: the run did not start"; continue; }
-    shown "$dir" > "$work/$dir.txt"
+    capture_screen "$dir" > "$work/$dir.txt"
     tmux -L "$socket" send-keys -t "$dir" C-c
 done
 diff <(running_screen 25 ü A.DAT) "$work/CLSAND.txt" || fail "CLSAND: the screen is not the banner's from the top"
@@ -185,7 +162,7 @@ while IFS= read -r line; do
     pinned=$((pinned + 1))
     length=$(LC_ALL=C.UTF-8; echo "${#name}")  # in characters, whatever the test's locale
     [[ $line == "$name$(printf '%*s' $((19 - length)) '')119 %" ]] || fail "WIDE: the line '$line'"
-done < <(tmux -L "$socket" capture-pane -p -t wide)
+done < <(capture_screen wide)
 ((pinned)) || fail "WIDE: no name of wide characters beside its counter"
 # --- end of wide names
 
