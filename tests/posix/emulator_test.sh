@@ -148,8 +148,8 @@ start_display() {
     return 1
 }
 
-# The note's size: 15 bytes a file listed so far.
-note_size() { stat -c %s "$1/demo/LIESMICH.QBX"; }
+# The size of the note in folder $1: 15 bytes a file listed so far.
+note_size() { stat -c %s "$1/LIESMICH.QBX"; }
 
 # Screenshot $2 of display $1 checked against screen $4 ($3: running or
 # end), tried up to three times while command $5 holds: a window caught
@@ -172,10 +172,12 @@ shoot() {
 # One rehearsal in the emulator, at 80x25 or at its default size.
 rehearse() {
     local size=$1 dir=$work/$1 display window start rows columns window_title command names position=0 n i
+    # The README's folder, in the home: where a title names it, it shows its own name.
+    local demo=$dir/home/quibrax-demo
     if [[ $size == 80x25 ]]; then command=("${sized[@]}"); else command=("${plain[@]}"); fi
     mkdir -p "$dir/home" "$dir/run" && chmod 700 "$dir/run"
-    rehearsal "$dir/demo"
-    mapfile -t names < <(listed "$dir/demo")
+    rehearsal "$demo"
+    mapfile -t names < <(listed "$demo")
     for n in "${names[@]}"; do position=$((position + 1)); [[ $n == Urlaubsfotos_2024.zip ]] && break; done
     display=$(start_display "$dir") || { echo "FAIL: no display"; return 1; }
     # A fresh home: the emulator's defaults. The shell marks the first and
@@ -184,7 +186,7 @@ rehearse() {
 PS1='\$ '
 PATH='$work/bin':\$PATH
 export QUIBRAX_STATUS='$dir/status'
-cd '$dir/demo'
+cd '$demo'
 read -r rows columns < <(stty size)
 printf '\e[H\e[2J\e[48;5;201m%*s\e[%s;1H%*s\e[m\e[3;1H' "\$columns" "" "\$rows" "\$columns" ""
 echo "\$rows \$columns" > '$dir/size'
@@ -196,7 +198,7 @@ EOF
     started "$dir" $!
     wait_for_file "$dir/size" 30 || { echo "FAIL: the emulator did not start"; tail -20 "$dir/emulator.log"; return 1; }
     read -r rows columns < "$dir/size"
-    for state in running end; do model_screen "$state" "$dir/demo" "$rows" "$columns" "$dir/$state.screen"; done
+    for state in running end; do model_screen "$state" "$demo" "$rows" "$columns" "$dir/$state.screen"; done
     # The marks drawn, and the window given the keyboard.
     for ((i = 0; i < 150; i++)); do
         sleep 0.2
@@ -215,14 +217,14 @@ EOF
     start=$(date +%s%N)
     # Mid-run, on the file that takes the longest: typed at, then shot.
     for ((i = 0; i < 500; i++)); do
-        (($(note_size "$dir") == 15 * position)) && break
+        (($(note_size "$demo") == 15 * position)) && break
         sleep 0.02
     done
-    (($(note_size "$dir") == 15 * position)) || { echo "FAIL: the run did not start"; return 1; }
+    (($(note_size "$demo") == 15 * position)) || { echo "FAIL: the run did not start"; return 1; }
     DISPLAY=$display xdotool type --delay 1 "hallo q"
     sleep 0.4
     window_title=$(DISPLAY=$display xdotool getwindowname "$window")
-    shoot "$display" "$dir/running.png" running "$dir/running.screen" "((\$(note_size '$dir') == 15 * $position)) && [[ ! -e '$dir/status' ]]"
+    shoot "$display" "$dir/running.png" running "$dir/running.screen" "((\$(note_size '$demo') == 15 * $position)) && [[ ! -e '$dir/status' ]]"
     wait_for_file "$dir/status" 30 || { echo "FAIL: the run did not end"; return 1; }
     echo "run: $((($(date +%s%N) - start) / 1000000)) ms, exit status $(cat "$dir/status")"
     sleep 0.5
