@@ -54,8 +54,18 @@ own_tmux emulator
 # its own: ended with their rehearsal, or with the test.
 started() { echo "$2" >> "$1/pids"; }
 stop() {
-    local pid
-    [[ -e $1/pids ]] && while read -r pid; do kill -- "-$pid" 2> /dev/null; done < "$1/pids"
+    local pids pid i
+    [[ -e $1/pids ]] || return 0
+    mapfile -t pids < "$1/pids"
+    for pid in "${pids[@]}"; do kill -- "-$pid" 2> /dev/null; done
+    # Gone before their folder is: an emulator still writes its cache as it
+    # ends. A group's leader, our child, stays a zombie until reaped.
+    for pid in "${pids[@]}"; do
+        for ((i = 0; i < 30; i++)); do
+            ps -e -o pgid=,stat= | awk -v g="$pid" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }' || break
+            sleep 0.1
+        done
+    done
     rm -f "$1/pids"
 }
 at_exit 'for dir in "$work"/*/; do stop "$dir"; done'
@@ -110,14 +120,13 @@ model_screen() {
     mapfile -t names < <(listed "$dir")
     terminal_stream "$state" "${names[@]}" > "$out.stream"
     tmux -L "$socket" new-session -d -s "$session" -x "$columns" -y "$lines" \
-        "cat '$out.stream'; echo > '$out.shown'; sleep 60"
+        "cat '$out.stream'; echo > '$out.shown'; sleep 600"
     wait_for_file "$out.shown" 10 || : > "$out.shown"
     sleep 0.2
     {
         tmux -L "$socket" capture-pane -p -t "$session"
         tmux -L "$socket" display -p -t "$session" '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'
     } > "$out"
-    tmux -L "$socket" kill-session -t "$session"
 }
 
 # A display of its own with openbox on it; prints the display's name. Xvfb
@@ -198,7 +207,6 @@ EOF
     started "$dir" $!
     wait_for_file "$dir/size" 30 || { echo "FAIL: the emulator did not start"; tail -20 "$dir/emulator.log"; return 1; }
     read -r rows columns < "$dir/size"
-    for state in running end; do model_screen "$state" "$demo" "$rows" "$columns" "$dir/$state.screen"; done
     # The marks drawn, and the window given the keyboard.
     for ((i = 0; i < 150; i++)); do
         sleep 0.2
@@ -211,6 +219,7 @@ EOF
     done
     [[ -n $window ]] || { echo "FAIL: the window was never given the keyboard"; return 1; }
     echo "ready after $((($(date +%s%N) - start) / 1000000)) ms: ${columns}x$rows"
+    for state in running end; do model_screen "$state" "$demo" "$rows" "$columns" "$dir/$state.screen"; done
 
     DISPLAY=$display xdotool type --delay 20 'clear; quibrax'
     DISPLAY=$display xdotool key Return
