@@ -38,14 +38,14 @@ function filesBelow(dir) {
 
 const plain = statSync(join(site, "quibrax.wasm")).size;
 const asyncified = statSync(join(site, "quibrax.async.wasm")).size;
-const display = sections(join(root, "build/web-cmake/CMakeFiles/quibrax_web.dir/platform/common/display_name.cpp.obj"));
+const display = sections(join(root, "build/web/CMakeFiles/quibrax_web.dir/platform/common/display_name.cpp.obj"));
 const page = filesBelow(site).filter((f) => !f.includes("/fonts/")).reduce((sum, f) => sum + statSync(f).size, 0);
 console.log(`quibrax.wasm ${plain} bytes, quibrax.async.wasm ${asyncified} bytes (limit 8192)`);
 console.log(`name display with its width tables, as compiled: ${display.code} bytes of code, ${display.data} of tables`);
 console.log(`the whole page without the font: ${page} bytes (limit 32768)`);
 // The font's licence text stays beside it but is not what a visit loads.
 const withFont = filesBelow(site).filter((f) => !f.endsWith("/LICENSE.txt")).reduce((sum, f) => sum + statSync(f).size, 0);
-const single = statSync(process.env.QUIBRAX_SINGLE_FILE || join(root, `build/web-cmake/quibrax-${version}.html`)).size;
+const single = statSync(process.env.QUIBRAX_SINGLE_FILE || join(root, `build/web/quibrax-${version}.html`)).size;
 console.log(`the site with its font, its licence text aside: ${withFont} bytes (limit 49152)`);
 console.log(`the single file quibrax-${version}.html: ${single} bytes (limit 65536)`);
 

@@ -20,14 +20,14 @@ for file in "${files[@]}"; do
     [[ -f $file ]] || continue  # deleted, not yet committed
     first=""
     [[ $file == *.sh ]] || IFS= read -r first < "$file" 2>/dev/null
-    # A file that names its shell for shellcheck is one too (PKGBUILDs,
+    # A file that names its shell for shellcheck is one too (PKGBUILD templates,
     # makepkg.conf).
     [[ $file == *.sh || $first =~ ^#!.*[/\ ](ba)?sh([[:space:]]|$) || $first =~ ^#\ shellcheck\ shell=(ba)?sh([[:space:]]|$) ]] &&
         scripts+=("$file")
 done
 # The search itself must find what is known to be there.
 [[ " ${scripts[*]} " == *" tests/shellcheck_test.sh "* && " ${scripts[*]} " == *" .ci/run "* &&
-   " ${scripts[*]} " == *" packaging/arch/quibrax/PKGBUILD "* ]] ||
+   " ${scripts[*]} " == *" packaging/arch/quibrax/PKGBUILD.in "* ]] ||
     { echo "FAIL: the scripts found are ${scripts[*]}"; exit 1; }
 echo "${#scripts[@]} scripts: ${scripts[*]}"
 shellcheck --severity=warning --external-sources "${scripts[@]}" || { echo "FAIL: shellcheck"; exit 1; }

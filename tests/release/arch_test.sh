@@ -44,23 +44,25 @@ printsrcinfo() {
     (cd "$dir" && as_nobody BUILDDIR="$dir" makepkg --printsrcinfo --config "$conf")
 }
 
-summary=$(sed -n 's/^set(QUIBRAX_SUMMARY "\(.*\)")$/\1/p' "$root/packaging/package-description.cmake")
-[[ -n $summary ]] || fail "no summary in packaging/package-description.cmake"
+summary=$(sed -n 's/^Description: //p' "$root/debian/control")
+[[ -n $summary ]] || fail "no summary in debian/control"
 
-# --- The PKGBUILDs: the release's are the tree's with the sums of the
-# release's own files; every .SRCINFO is what makepkg prints.
+# --- The PKGBUILDs: the release's are the tree's templates with the
+# version, the summary and the sums of the release's own files; every
+# .SRCINFO is what makepkg prints. Each names its sources by the file
+# beside it, never by an address to fetch from.
 for pkg in quibrax quibrax-bin; do
-    tree=$root/packaging/arch/$pkg released=$dist/arch/$pkg
-    diff <(sed -E "s/^(sha256sums[a-z0-9_]*)=\('[0-9a-f]{64}'\)\$/\1=('SKIP')/" "$released/PKGBUILD") "$tree/PKGBUILD" > /dev/null ||
-        fail "$pkg: the release's PKGBUILD is not the tree's with its sums"
-    grep -q "^pkgver=$version\$" "$tree/PKGBUILD" || fail "$pkg: pkgver is not $version"
+    template=$root/packaging/arch/$pkg/PKGBUILD.in released=$dist/arch/$pkg
+    diff <(sed -E "s/^(sha256sums[a-z0-9_]*)=\('[0-9a-f]{64}'\)\$/\1=('SUM')/" "$released/PKGBUILD") \
+         <(sed -E "s/^(sha256sums[a-z0-9_]*)=\('@SHA256[A-Z0-9_]*@'\)\$/\1=('SUM')/" "$template") |
+        grep '^[<>]' | grep -vE "^[<>] (pkgver=|pkgdesc=)" && fail "$pkg: the release's PKGBUILD is not the template with its sums"
+    grep -q "^pkgver=$version\$" "$released/PKGBUILD" || fail "$pkg: pkgver is not $version"
     # The summary every package gives, with a capital as Arch writes it.
-    grep -q "^pkgdesc=\"${summary^}\( (static binary)\)\?\"\$" "$tree/PKGBUILD" || fail "$pkg: pkgdesc is not '${summary^}'"
-    shellcheck --severity=style "$tree/PKGBUILD" "$released/PKGBUILD" || fail "$pkg: shellcheck"
-    for dir in "$tree" "$released"; do
-        printsrcinfo "$dir/PKGBUILD" | cmp -s - "$dir/.SRCINFO" ||
-            { fail "${dir#"$root"/}/.SRCINFO is not what makepkg --printsrcinfo prints:"; diff <(printsrcinfo "$dir/PKGBUILD") "$dir/.SRCINFO"; }
-    done
+    grep -q "^pkgdesc=\"${summary^}\( (static binary)\)\?\"\$" "$released/PKGBUILD" || fail "$pkg: pkgdesc is not '${summary^}'"
+    grep -E '^(url|source[a-z0-9_]*)=.*://' "$released/PKGBUILD" && fail "$pkg: an address to fetch from"
+    shellcheck --severity=style "$template" "$released/PKGBUILD" || fail "$pkg: shellcheck"
+    printsrcinfo "$released/PKGBUILD" | cmp -s - "$released/.SRCINFO" ||
+        { fail "arch/$pkg/.SRCINFO is not what makepkg --printsrcinfo prints:"; diff <(printsrcinfo "$released/PKGBUILD") "$released/.SRCINFO"; }
 done
 grep -qx "	sha256sums = $(sha256sum < "$dist/$name.tar.gz" | cut -d' ' -f1)" "$dist/arch/quibrax/.SRCINFO" ||
     fail "quibrax's .SRCINFO has not the source release's sum"

@@ -20,7 +20,11 @@ rm -rf "$work" && mkdir -p "$work"
 tar -C "$work" -xzf "$dist/$name.tar.gz"
 src=$work/$name
 
-# The control fields, but the size.
+# The control fields, but the size. The description is debian/control's,
+# the version filled in.
+description=$(awk '/^Description:/ { on = 1; print; next } on && /^ / { print; next } { on = 0 }' "$src/debian/control" |
+              sed "s/\${source:Upstream-Version}/$version/")
+[[ $description == *" $version of "* ]] || fail "debian/control's description does not give the version"
 fields=$(dpkg-deb -f "$deb" | grep -v '^Installed-Size:' | sort)
 expected_fields=$(sort <<EOF
 Package: quibrax
@@ -30,15 +34,7 @@ Maintainer: Die Quibrax-Entwickler <quibrax@example.org>
 Depends: libc6 (>= 2.34)
 Section: games
 Priority: optional
-Description: harmless April Fool's prank posing as a fractal archiver
- Started in somebody else's directory, quibrax poses, in German, as beta
- $version of a fractal-based archiver (Fraktalbasiertes Archivierungssystem),
- announces that the directory is being compressed and lists its files one
- by one with a counter that climbs slowly to 119 %. After about an hour it
- reports an error that sends the victim to the note file LIESMICH.QBX,
- which holds nothing but the German April Fool's call.
- .
- It compresses nothing, reads no file and touches no file but the note.
+$description
 EOF
 )
 [[ $fields == "$expected_fields" ]] || { fail "control fields:"; diff <(echo "$expected_fields") <(echo "$fields"); }

@@ -55,8 +55,8 @@ entered=$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" +%F)
 cmp -s "$pkg/BIN/QUIBRAX.COM" "$dist/QUIBRAX.COM" || fail "BIN/QUIBRAX.COM is not the released QUIBRAX.COM"
 mkdir -p "$work/sources" "$work/head"
 unzip -q "$pkg/SOURCE/QUIBRAX/SOURCES.ZIP" -d "$work/sources" || fail "SOURCES.ZIP does not unpack"
-git -C "$root" archive HEAD | tar -x -C "$work/head"
-diff -r "$work/head" "$work/sources" > "$work/sources.diff" || { fail "SOURCES.ZIP is not the release's tree:"; head "$work/sources.diff"; }
+tar -C "$work/head" -xzf "$dist/quibrax-$version.tar.gz"
+diff -r "$work/head/quibrax-$version" "$work/sources" > "$work/sources.diff" || { fail "SOURCES.ZIP is not the release's tree:"; head "$work/sources.diff"; }
 
 # Unpacked onto a FAT floppy as installed (C:\ holding APPINFO, BIN, DOC,
 # SOURCE), the files to "compress" in C:\LETTERS, and run as QUIBRAX.

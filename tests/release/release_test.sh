@@ -33,6 +33,11 @@ fi
 # Two clones, two paths, two times: side by side, the second begun later.
 git clone -q "$root" "$work/first"
 git clone -q "$root" "$work/second/elsewhere"
+# The second clone with changes not committed, which the release leaves
+# out: another version, another text in the program, another changelog.
+(cd "$work/second/elsewhere" && sed -i 's/^project(quibrax VERSION [0-9.]*/project(quibrax VERSION 9.99/' CMakeLists.txt &&
+    sed -i 's/wird komprimiert/wird gepackt/' run/run.cpp && sed -i '1s/([0-9.]*)/(9.99)/' debian/changelog &&
+    [[ -n $(git status --porcelain) ]]) || fail "could not change the second clone"
 start=$(date +%s)
 (cd "$work/first" && bash scripts/release.sh > "$work/first.log" 2>&1) & first=$!
 sleep 2
@@ -43,8 +48,12 @@ echo "two releases in $(($(date +%s) - start)) s"
 dist=$work/first/dist
 cmp -s "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS" ||
     { fail "the two releases differ"; diff "$dist/SHA256SUMS" "$work/second/elsewhere/dist/SHA256SUMS"; }
+grep -q "^release: the changes not committed .*are left out" "$work/second.log" || fail "the release did not say it leaves changes out"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l < "$dist/SHA256SUMS") == 17 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 17"
+[[ $(wc -l < "$dist/SHA256SUMS") == 19 ]] || fail "SHA256SUMS lists $(wc -l < "$dist/SHA256SUMS") files, not 19"
+for file in "quibrax_$version.dsc" "quibrax_$version.tar.xz"; do
+    grep -q "  $file\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $file"
+done
 ls -l "$dist"
 
 # --- The source release built as nobody (Debian's source package too),

@@ -64,6 +64,9 @@ if rpm --root "$sys" --nodeps -i "$rpm" > "$work/install.log" 2>&1; then
     program=$sys/usr/bin/quibrax
     [[ $(readelf -d "$program" 2>&1) == *"no dynamic section"* ]] || fail "the program has a dynamic section"
     readelf -lW "$program" | grep -q INTERP && fail "the program asks for a dynamic loader"
+    # rpmbuild strips .comment; the tarball's program has none either.
+    cmp -s "$program" <(tar -xzOf "$dist/quibrax-$version-linux-x86_64.tar.gz" "quibrax-$version-linux-x86_64/quibrax") ||
+        fail "the RPM's program is not the Linux tarball's"
     # In the scratch root, which holds nothing but the package and rpm's
     # database: the run lists the root's own two empty files.
     victim "$sys"

@@ -79,12 +79,22 @@ if (cd "$debian/$name" && as_nobody DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpacka
     done
     grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$scratch/debian.log" ||
         fail "dh_auto_test ran no unit tests"
-    cmp -s "$debian/quibrax_${version}_amd64.deb" "$dist/quibrax_${version}_amd64.deb" ||
-        fail "the .deb built as nobody elsewhere differs from the release's"
+    for made in "quibrax_$version.dsc" "quibrax_$version.tar.xz" "quibrax_${version}_amd64.deb"; do
+        cmp -s "$debian/$made" "$dist/$made" || fail "$made built as nobody elsewhere differs from the release's"
+    done
     tags=$(cd "$scratch" && as_nobody lintian -EvIL +pedantic --tag-display-limit 0 "$debian/quibrax_${version}_amd64.changes" 2>&1 |
            grep -v '^N:')
     [[ -z $tags ]] || { fail "lintian says:"; echo "$tags"; }
 else
     tail -40 "$scratch/debian.log"; fail "dpkg-buildpackage as nobody"
+fi
+# The release's Debian source package unpacks, its checksums right, into
+# the source release's tree (but .gitignore, which dpkg-source leaves out
+# as a version control file).
+unpacked=$scratch/dsc
+if (cd "$scratch" && dpkg-source -x "$dist/quibrax_$version.dsc" "$unpacked" > "$scratch/dsc.log" 2>&1); then
+    diff -r -x .gitignore "$src" "$unpacked" > "$scratch/dsc.diff" || { fail "the .dsc does not unpack into the source release:"; head "$scratch/dsc.diff"; }
+else
+    cat "$scratch/dsc.log"; fail "dpkg-source -x on the release's .dsc"
 fi
 finish

@@ -89,9 +89,9 @@ export function spawnGroup(command, env, log) {
 // Starts `program` as the test user on our display, with `home` as its
 // home (the dialogs open there); `env` more of its environment.
 export function startAsUser(program, args, home, log, env = []) {
-  const command = ["env", `HOME=${home}`, `DISPLAY=${desk.x.display}`, `XAUTHORITY=${desk.x.xauthority}`,
-                   "LANG=C.UTF-8", `XDG_CONFIG_HOME=${home}/.config`, `XDG_CACHE_HOME=${home}/.cache`, ...env,
-                   program, ...args];
+  const display = Object.entries(desk.x.env).map(([name, value]) => `${name}=${value}`);
+  const command = ["env", `HOME=${home}`, ...display, "LANG=C.UTF-8", `XDG_CONFIG_HOME=${home}/.config`,
+                   `XDG_CACHE_HOME=${home}/.cache`, ...env, program, ...args];
   return spawnGroup(root ? ["runuser", "-u", USER, "--", ...command] : command, process.env, log);
 }
 

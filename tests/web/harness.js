@@ -10,7 +10,7 @@ import { extname, join, normalize, resolve } from "node:path";
 import puppeteer from "puppeteer-core";
 
 const here = new URL(".", import.meta.url).pathname;
-export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web"));
+export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web/site"));
 // The version, as project() says it, asked of the script every test asks.
 export const version = execFileSync("bash", [join(here, "../../scripts/version.sh")], { encoding: "utf8" }).trim();
 

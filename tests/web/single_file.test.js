@@ -18,7 +18,7 @@ import { webkit, webkitMissing } from "./webkit.js";
 if (process.env.QUIBRAX_ENGINES === "webkit" && webkitMissing()) process.exitCode = 77;
 
 const here = new URL(".", import.meta.url).pathname;
-const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
+const built = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web/quibrax-${version}.html`));
 
 const scratch = mkdtempSync(join(tmpdir(), "quibrax-single-"));
 after(() => rmSync(scratch, { recursive: true, force: true }));

@@ -8,7 +8,7 @@ import { join, resolve } from "node:path";
 import { site, version } from "./harness.js";
 
 const here = new URL(".", import.meta.url).pathname;
-const single = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web-cmake/quibrax-${version}.html`));
+const single = resolve(process.env.QUIBRAX_SINGLE_FILE || join(here, `../../build/web/quibrax-${version}.html`));
 
 function filesBelow(dir) {
   return readdirSync(dir).flatMap((name) => {

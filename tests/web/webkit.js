@@ -2,9 +2,9 @@
 // driven by WebKitWebDriver (W3C WebDriver) on an X display of our own
 // (Xvfb). A small client over fetch gives the few calls of a puppeteer page
 // that the suites use, so that a suite runs the same steps in every engine.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -64,7 +64,12 @@ export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
   }
   const display = `:${number}`;
   execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
-  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority }, close };
+  // No session bus found through the display: where dbus-x11 is
+  // installed, GLib would start one there, whose portals open other file
+  // dialogs than GTK's own and outlive the test (the WebKit driver has a
+  // bus of its own).
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+           close };
 }
 
 // A port no one listens on just now.
@@ -79,8 +84,12 @@ export async function freePort() {
 // WebKitWebDriver on a free port, with `env`; gives { url, close }.
 export async function startWebDriver(env, log = []) {
   const port = await freePort();
-  const child = spawn(WEBDRIVER, [`--port=${port}`], { env: { ...process.env, ...env }, detached: true,
-                                                       stdio: ["ignore", "pipe", "pipe"] });
+  // A session bus of its own, in the driver's process group: without one,
+  // GTK launches a bus (and WebKit a document portal on it) that outlive
+  // the browser.
+  const command = onPath("dbus-run-session") ? ["dbus-run-session", "--", WEBDRIVER] : [WEBDRIVER];
+  const child = spawn(command[0], [...command.slice(1), `--port=${port}`],
+                      { env: { ...process.env, ...env }, detached: true, stdio: ["ignore", "pipe", "pipe"] });
   for (const stream of [child.stdout, child.stderr]) stream.on("data", (chunk) => log.push(chunk.toString()));
   const url = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; ++i) {
@@ -170,6 +179,16 @@ export class WebDriverPage {
   }
 }
 
+// The document portal's file system, mounted under the home's cache: a
+// portal killed with its driver leaves it mounted, and the folder cannot go.
+function unmountUnder(...dirs) {
+  const mounts = readFileSync("/proc/self/mounts", "utf8").split("\n").map((line) => line.split(" ")[1])
+    .filter(Boolean).map((path) => path.replace(/\\([0-7]{3})/g, (_, octal) => String.fromCharCode(parseInt(octal, 8))));
+  for (const mount of mounts.reverse()) {
+    if (dirs.some((dir) => mount === dir || mount.startsWith(`${dir}/`))) spawnSync("fusermount", ["-u", "-z", mount]);
+  }
+}
+
 // MiniBrowser under WebKitWebDriver on a display of its own, with `home`
 // as its home (where it keeps its data and saves downloads), or a scratch
 // one: never the user's. Gives { page, close }.
@@ -185,6 +204,7 @@ export async function webkit({ home } = {}) {
     if (session) await fetch(`${driver.url}/session/${session}`, { method: "DELETE" }).catch(() => {});
     driver.close();
     x.close();
+    unmountUnder(dir, home);
     rmSync(dir, { recursive: true, force: true });
   };
   const response = await fetch(`${driver.url}/session`, {
