@@ -131,21 +131,27 @@ model_screen() {
 
 # A display of its own with openbox on it; prints the display's name. Xvfb
 # picks a free number itself, but one started beside others may say a
-# number another took: the screen's height, drawn by lot, tells ours.
+# number another took (the screen's height, drawn by lot, tells ours), or
+# none for long: then another try, soon.
 start_display() {
     local fd number height pid try i
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5; do
         height=$((900 + RANDOM % 100))
         exec {fd}<> <(:)
         setsid Xvfb -displayfd "$fd" -screen 0 "1280x${height}x24" -nolisten tcp > "$1/xvfb.log" 2>&1 &
         pid=$!
         started "$1" "$pid"
-        if read -r -t 10 -u "$fd" number &&
-           DISPLAY=:$number xwininfo -root 2> /dev/null | grep -qx "  Height: $height"; then
+        # Its number, once it has one; none if it ended without.
+        number=
+        for ((i = 0; i < 30; i++)); do
+            read -r -t 0.1 -u "$fd" number && break
+            kill -0 "$pid" 2> /dev/null || break
+        done
+        if [[ -n $number ]] && DISPLAY=:$number xwininfo -root 2> /dev/null | grep -qx "  Height: $height"; then
             exec {fd}<&-
             DISPLAY=:$number HOME=$1/home setsid openbox > "$1/openbox.log" 2>&1 &
             started "$1" $!
-            for ((i = 0; i < 100; i++)); do
+            for ((i = 0; i < 50; i++)); do
                 DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' &&
                     { echo ":$number"; return 0; }
                 sleep 0.1
@@ -153,6 +159,7 @@ start_display() {
         fi
         exec {fd}<&-
         stop "$1"
+        echo "display ${number:-?} not ours or not started, tried again" >&2
     done
     return 1
 }
