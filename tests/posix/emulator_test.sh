@@ -121,7 +121,7 @@ model_screen() {
     terminal_stream "$state" "${names[@]}" > "$out.stream"
     tmux -L "$socket" new-session -d -s "$session" -x "$columns" -y "$lines" \
         "cat '$out.stream'; echo > '$out.shown'; sleep 600"
-    wait_for_file "$out.shown" 10 || : > "$out.shown"
+    wait_for_file "$out.shown" 10
     sleep 0.2
     {
         tmux -L "$socket" capture-pane -p -t "$session"
