@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian, as root) when it is missing, then
 # builds the POSIX, DOS, Windows and web programs and runs every test: unit
-# tests, real terminals (tmux, faketime), DOSBox on FAT images (mtools),
-# Wine, the browsers, the sanitizers and the fuzzers, and the release checks.
+# tests, real terminals (tmux, faketime) and terminal emulators on Xvfb,
+# DOSBox on FAT images (mtools), Wine, the browsers, the sanitizers and the
+# fuzzers, and the release checks.
 #
 # The parts run side by side, each with its log in build/test-logs/. Builds
 # and fuzzers are heavy load (the release checks that build packages too):
