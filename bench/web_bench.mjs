@@ -3,7 +3,7 @@
 // the single file, the pacing of the wait in headless Chromium beside a
 // naive setTimeout per step, and a run over a folder of 2,000 empty files.
 // Usage, after `cmake --build --preset web`: node bench/web_bench.mjs
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { chromium, fillFolder, serve, site, version } from "../tests/web/harness.js";
 
@@ -58,7 +58,10 @@ await tab.setRequestInterception(true);
 tab.on("request", (request) => {
   const path = new URL(request.url()).pathname;
   if (!path.startsWith("/source/")) return request.continue();
-  request.respond({ contentType: "text/javascript", body: readFileSync(join(root, "web", path.slice(8))) });
+  // Only the scripts are there (the module's early fetch of its .wasm finds none).
+  const file = join(root, "web", path.slice(8));
+  if (!existsSync(file)) return request.respond({ status: 404, body: "" });
+  request.respond({ contentType: "text/javascript", body: readFileSync(file) });
 });
 await tab.goto(server.url);
 await tab.waitForFunction(() => window.quibrax);

@@ -9,5 +9,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/runtime-flags.cmake)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 ${QUIBRAX_FREESTANDING_FLAGS} -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-builtin \
--mregparm=3")
+-mregparm=3 -malign-data=abi")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none")

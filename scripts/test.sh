@@ -90,6 +90,7 @@ export WINEDEBUG=-all WINEPREFIX=$root/build/wineprefix QUIBRAX_WINEPREFIX=$root
 wine_ready() { while [[ ! -e $logs/wineboot.done ]]; do sleep 0.2; done; }
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+(cd tests/dos/dosboxx && npm ci --no-audit --no-fund --loglevel=error)
 
 jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs

@@ -10,6 +10,7 @@ PAGE_DIR holds the page's files as CMake filled them in (the version).
 
 Usage: web_site.py ESBUILD PAGE_DIR FONT.ttf LICENCE OUTPUT_DIR MODULE.wasm...
 """
+import base64
 import hashlib
 import os
 import shutil
@@ -31,6 +32,17 @@ def scripts_of(page):
     """The scripts the page names, each with whether it is a module."""
     with open(page, encoding="utf-8") as f:
         return web_page.scripts(f.read())
+
+
+def integrity(out, names):
+    """Each file's digest as Fetch's `integrity` takes it (sha256-, then
+    base64): the worker keeps a build only where every file it is handed
+    is the one built here, and a half-finished upload is refused."""
+    digests = []
+    for name in names:
+        with open(os.path.join(out, name), "rb") as f:
+            digests.append("sha256-" + base64.b64encode(hashlib.sha256(f.read()).digest()).decode())
+    return digests
 
 
 def esbuild(tool, source, output, *flags):
@@ -62,9 +74,10 @@ def main(tool, page_dir, font, licence, out, modules):
     for size in ICON_SIZES:
         web_icons.save(icon, size, os.path.join(out, "icons", f"icon-{size}.png"))
 
-    # The service worker keeps every file, and the page's address itself.
-    # It carries the site's digest: a build that changes any file, even
-    # under the same version, installs it anew and so refreshes its cache.
+    # The service worker keeps every file but itself (the browser fetches
+    # the worker on its own), and the page's address itself, each with its
+    # digest. It carries the site's digest: a build that changes any file,
+    # even under the same version, installs it anew and so refreshes its cache.
     files = sorted(os.path.relpath(os.path.join(d, n), out).replace(os.sep, "/")
                    for d, _, names in os.walk(out) for n in names)
     digest = hashlib.sha256()
@@ -74,12 +87,14 @@ def main(tool, page_dir, font, licence, out, modules):
     worker = os.path.join(out, WORKER)
     with open(worker, encoding="utf-8") as f:
         text = f.read()
-    for mark in ("@SITE_FILES@", "@SITE_DIGEST@"):
+    for mark in ("@SITE_FILES@", "@SITE_DIGEST@", "@SITE_INTEGRITY@"):
         if mark not in text:
             sys.exit(f"{WORKER}: no {mark} to fill in")
+    kept = [name for name in files if name != WORKER]
     with open(worker, "w", encoding="utf-8", newline="\n") as f:
         text = text.replace("@SITE_DIGEST@", digest.hexdigest())  # the name of its cache
-        f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + files)))
+        text = text.replace("@SITE_INTEGRITY@", " ".join(integrity(out, ["index.html"] + kept)))
+        f.write(f"// site {digest.hexdigest()}\n" + text.replace("@SITE_FILES@", " ".join(["./"] + kept)))
 
 
 if __name__ == "__main__":

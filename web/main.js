@@ -1,13 +1,14 @@
 // The page: a start screen with a button; once the folder is picked, full
 // screen, a wake lock for the hour, and the run on the PC screen.
 import { inputFolder, pickedFolder } from "./folder.js";
-import { runQuibrax } from "./quibrax.js";
+import { readyQuibrax } from "./quibrax.js";
 import { textScreen } from "./screen.js";
 
 const startScreen = document.getElementById("start");
 const pick = document.getElementById("pick");
 const input = document.getElementById("folder-input");
 const go = document.getElementById("go");
+const failure = document.getElementById("failure");
 const screenElement = document.getElementById("screen");
 const pcScreen = textScreen(screenElement);
 let running = false;
@@ -47,12 +48,23 @@ function fullScreenRequest() {
   });
 }
 
+// Chromium leaves full screen at the first Esc, and the illusion with it.
+// Where the page may lock the key (the Keyboard Lock API), one press stays
+// with the page and only holding Esc leaves, as the browser then tells.
+// The lock holds in full screen only; Firefox and Safari have none. (No
+// listener for fullscreenchange: with one, WebKit sends the prefixed
+// request no webkitfullscreenchange.)
+function lockEscape() {
+  navigator.keyboard?.lock?.(["Escape"]).catch(() => {});
+}
+
 // Whether the page is full screen (or cannot be: then it just runs).
 async function fullScreen() {
   const request = fullScreenRequest();
   if ((document.fullscreenElement ?? document.webkitFullscreenElement) || !request) return true;
   try {
     await request();
+    lockEscape();
     return true;
   } catch {
     return false;
@@ -70,18 +82,39 @@ function offerAtFirstTouch(download) {
   for (const type of ["keydown", "pointerdown"]) addEventListener(type, offer, { capture: true, once: true });
 }
 
+// A run that could not start (its module would not load or link) leaves
+// the start screen as it was, with one line, and the button to try again.
+function notStarted() {
+  running = false;
+  pick.hidden = false;
+  go.hidden = true;
+  failure.hidden = false;
+  wakeLock?.release().catch(() => {});
+  wakeLock = null;
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else if (document.webkitFullscreenElement) document.webkitExitFullscreen?.();
+}
+
 // Runs on a FileSystemDirectoryHandle or a folder input's files; gives the
-// exit status.
+// exit status, or null where the run could not start.
 async function start(source, engine) {
   if (running) return null;
   running = true;
-  document.body.classList.add("running");
-  startScreen.hidden = true;
-  screenElement.hidden = false;
   const picked = typeof FileSystemHandle !== "undefined" && source instanceof FileSystemHandle;
   const folder = picked ? pickedFolder(source) : inputFolder(source);
   keepAwake();
-  const status = await runQuibrax(folder, pcScreen, engine);
+  let run;
+  try {
+    run = await readyQuibrax(folder, pcScreen, engine);
+  } catch {
+    notStarted();
+    return null;
+  }
+  failure.hidden = true;
+  document.body.classList.add("running");
+  startScreen.hidden = true;
+  screenElement.hidden = false;
+  const status = await run();
   pcScreen.render();
   if (folder.download) offerAtFirstTouch(folder.download);
   return status;

@@ -32,6 +32,7 @@ file(GLOB QUIBRAX_WEB_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html $
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(SITE_FILES @SITE_FILES@)
 set(SITE_DIGEST @SITE_DIGEST@)
+set(SITE_INTEGRITY @SITE_INTEGRITY@)
 set(page_files "")
 foreach(file IN LISTS QUIBRAX_WEB_FILES)
   get_filename_component(name ${file} NAME)

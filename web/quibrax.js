@@ -24,10 +24,21 @@ channel.port1.onmessage = () => wakers.shift()?.();
 function nextMessage() {
   return new Promise((resolve) => { wakers.push(resolve); channel.port2.postMessage(0); });
 }
-export function sleepUs(us) {
+
+// A hidden page's timers wake once a second, later once a minute: a sleep
+// during which the page was hidden says so, and the pacer makes up its
+// lateness instead of counting it as a stop.
+let hidings = 0;
+document.addEventListener("visibilitychange", () => { if (document.hidden) ++hidings; });
+
+// Gives 1 where the page was hidden at any time during the sleep, else 0.
+export async function sleepUs(us) {
   const ms = us / 1000;
-  if (ms > 8) return new Promise((resolve) => setTimeout(resolve, ms - 4));
-  return nextMessage();
+  const before = hidings;
+  const hidden = document.hidden;
+  if (ms > 8) await new Promise((resolve) => setTimeout(resolve, ms - 4));
+  else await nextMessage();
+  return hidden || document.hidden || hidings !== before ? 1 : 0;
 }
 
 async function load(file) {
@@ -36,9 +47,10 @@ async function load(file) {
 
 // The module is fetched as the page loads, with its scripts: a run started
 // later, after the site was updated or its cache went, still gets the
-// module its scripts were made for. A failure here is tried again by the run.
+// module its scripts were made for. A failure here is tried again by the
+// run, and a module that would not run is fetched anew by the next try.
 const earlyFile = hasJspi ? "quibrax.wasm" : "quibrax.async.wasm";
-const early = load(earlyFile);
+let early = load(earlyFile);
 early.catch(() => {});
 
 // The two ways to run a module whose imports may hand back a promise (one
@@ -97,11 +109,22 @@ function readable(name) {
   return name === "" ? "?" : name.replace(/[\uD800-\uDFFF\uFFFD]/gu, "?");
 }
 
-// Runs the module on `folder` (folder.js) and `screen` (screen.js) with
-// `engine` "jspi", "asyncify" or the best there is; gives the exit status.
-export async function runQuibrax(folder, screen, engine) {
+// Readies the module for `folder` (folder.js) and `screen` (screen.js) with
+// `engine` "jspi", "asyncify" or the best there is; gives the run, which
+// gives the exit status. A module that fails to load or link rejects here,
+// before anything is shown.
+export async function readyQuibrax(folder, screen, engine) {
   const way = (engine ? engine === "jspi" : hasJspi) ? jspiEngine() : asyncifyEngine();
-  const module = await (way.file === earlyFile ? early.catch(() => load(way.file)) : load(way.file));
+  try {
+    return await instantiate(way, folder, screen);
+  } catch (e) {
+    if (way.file === earlyFile) early = null;
+    throw e;
+  }
+}
+
+async function instantiate(way, folder, screen) {
+  const module = await (way.file === earlyFile && early ? early.catch(() => load(way.file)) : load(way.file));
   let exports = null;
   const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 
@@ -128,7 +151,7 @@ export async function runQuibrax(folder, screen, engine) {
     place_cursor: (column, line) => screen.placeCursor(column, line),
     now_us: () => performance.now() * 1000,
     // The note's copies so far are saved first: a closed tab keeps them.
-    sleep_us: async (us) => { await folder.sleeping(); await sleepUs(us); },
+    sleep_us: async (us) => { await folder.sleeping(); return sleepUs(us); },
     list_first: async (at, room, sizeAt) => deliver(await folder.listFirst(), at, room, sizeAt),
     list_next: async (at, room, sizeAt) => deliver(await folder.listNext(), at, room, sizeAt),
     note_make: async (at, length) => folder.noteMake(utf8.decode(bytes(at, length))),
@@ -139,5 +162,5 @@ export async function runQuibrax(folder, screen, engine) {
   for (const [name, f] of Object.entries(services)) imports[name] = way.wrap(f);
   exports = (await WebAssembly.instantiate(module, { quibrax: imports })).exports;
   screen.useWidths(exports.display_width);
-  return way.run(exports);
+  return () => way.run(exports);
 }

@@ -4,8 +4,9 @@
 //   it can be registered: https, or http on this machine.
 // - Where the page cannot work, the start screen says in one line what to
 //   do, instead of a dead button (the site's files opened from a disk in a
-//   browser that refuses modules there) or a run whose note is lost (plain
-//   http from another machine: no folder access, the download blocked).
+//   browser that refuses modules there, or the page's module not loaded)
+//   or a run whose note is lost (plain http from another machine: no
+//   folder access, the download blocked).
 "use strict";
 
 const QUIBRAX_LOOPBACK = ["127.0.0.1", "localhost", "[::1]"];
@@ -20,6 +21,7 @@ function quibraxRefusal(protocol, secure, moduleFailed) {
     return "Als Datei geöffnet läuft nur quibrax-@PROJECT_VERSION@.html, sonst über https oder 127.0.0.1.";
   if (!secure)
     return "Über http geht es nur auf 127.0.0.1: bitte https oder quibrax-@PROJECT_VERSION@.html nehmen.";
+  if (moduleFailed) return "Die Seite kam nicht ganz an: bitte neu laden.";
   return "";
 }
 

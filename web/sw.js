@@ -10,6 +10,8 @@
 const SITE = "@SITE_DIGEST@";
 const CACHE = `quibrax-@PROJECT_VERSION@-${SITE}`;
 const FILES = "@SITE_FILES@".split(" ");
+// Each file's digest as the build made it, in the order of FILES.
+const INTEGRITY = "@SITE_INTEGRITY@".split(" ");
 // Which cache each page (client) is served from, kept where a restarted
 // worker finds it.
 const PAGES = "quibrax-pages";
@@ -45,10 +47,19 @@ async function tidy(live) {
     if (name.startsWith("quibrax-") && name !== PAGES && !used.has(name)) await caches.delete(name);
 }
 
+// Only a build whose every file is the one it was built with: during a
+// half-finished upload a file fails its digest, the install fails, and the
+// build before goes on serving; the browser tries again at a later visit.
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
+    const requests = FILES.map((file, i) => new Request(file, { cache: "reload", integrity: INTEGRITY[i] }));
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" })));
+    try {
+      await cache.addAll(requests);
+    } catch (e) {
+      await caches.delete(CACHE);
+      throw e;
+    }
     await self.skipWaiting();
   })());
 });

@@ -8,8 +8,10 @@
 int64_t backend_now_us();
 
 // Sleeps about `us` microseconds (more than 0). It may end early or late:
-// the shared wait looks at the clock again and sleeps what is left.
-void backend_sleep_us(int64_t us);
+// the shared wait looks at the clock again and sleeps what is left. Gives
+// true where the system held the sleep back on purpose (a hidden page's
+// timers, woken once a second or once a minute): its lateness is no stop.
+bool backend_sleep_us(int64_t us);
 
 // Whether standard output shows text at once (a terminal or console).
 bool backend_console_is_terminal();

@@ -72,8 +72,9 @@ int64_t backend_now_us() {
     return now;
 }
 
-void backend_sleep_us(int64_t us) {
+bool backend_sleep_us(int64_t us) {
     end_at_ctrl_c();
     if (us > 2 * BIOS_WAIT_STEP_US)
         bios_wait(us - BIOS_WAIT_STEP_US < TICK_US ? static_cast<uint32_t>(us - BIOS_WAIT_STEP_US) : TICK_US);
+    return false;
 }

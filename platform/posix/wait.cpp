@@ -12,9 +12,10 @@ int64_t backend_now_us() {
     return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-void backend_sleep_us(int64_t us) {
+bool backend_sleep_us(int64_t us) {
     // Every text printed so far is on the screen while the run waits.
     common_console_before_wait();
     timespec span = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     nanosleep(&span, nullptr);
+    return false;
 }

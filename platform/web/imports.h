@@ -20,8 +20,9 @@ QUIBRAX_IMPORT("place_cursor") void web_place_cursor(uint32_t column, uint32_t l
 
 // performance.now(), in microseconds.
 QUIBRAX_IMPORT("now_us") double web_now_us();
-// Saves the note's copies written so far, then sleeps about that long.
-QUIBRAX_SUSPENDING("sleep_us") void web_sleep_us(double us);
+// Saves the note's copies written so far, then sleeps about that long;
+// gives 1 where the page was hidden meanwhile (its timers held back).
+QUIBRAX_SUSPENDING("sleep_us") int32_t web_sleep_us(double us);
 
 // The folder's files: the first or next name (UTF-8, terminated, cut to
 // `room` bytes) and size; 0 while one was delivered.

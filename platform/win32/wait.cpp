@@ -39,7 +39,7 @@ int64_t backend_now_us() {
     return t.QuadPart / frequency * 1000000 + t.QuadPart % frequency * 1000000 / frequency;
 }
 
-void backend_sleep_us(int64_t us) {
+bool backend_sleep_us(int64_t us) {
     common_console_before_wait();
     LARGE_INTEGER due;
     due.QuadPart = -us * 10;  // relative, in 100 ns
@@ -47,4 +47,5 @@ void backend_sleep_us(int64_t us) {
         WaitForSingleObject(timer, INFINITE);
     else
         Sleep(static_cast<DWORD>((us + 999) / 1000));
+    return false;
 }

@@ -2,15 +2,32 @@
 # Sourced by the DOSBox tests: run_dosbox DIR TIMEOUT AUTOEXEC_LINE... runs
 # DOSBox headless, without sound, at full speed, with the given autoexec
 # lines, keeping its configuration, home and log in DIR. Fails when DOSBox
-# does not end cleanly in time.
+# does not end cleanly in time. QUIBRAX_DOSBOX=dosbox-x runs DOSBox-X
+# instead (tests/dos/dosboxx, under Node), on the processor
+# QUIBRAX_DOSBOX_CPU (its cputype: 8086, 286, 386, the default, or
+# later); its screen at the end is then DIR/screen.png.
 run_dosbox() {
-    local dir=$1 seconds=$2; shift 2
+    local dir=$1 seconds=$2 cpu=(); shift 2
+    [[ ${QUIBRAX_DOSBOX:-dosbox} == dosbox-x ]] && cpu=("cputype=${QUIBRAX_DOSBOX_CPU:-386}" "core=normal")
     {
-        printf '%s\n' "[sdl]" "output=surface" "[dosbox]" "machine=svga_s3" "[cpu]" "cycles=max" \
+        printf '%s\n' "[sdl]" "output=surface" "[dosbox]" "machine=svga_s3" "[cpu]" "${cpu[@]}" "cycles=max" \
             "[mixer]" "nosound=true" "[speaker]" "pcspeaker=false" "[sblaster]" "sbtype=none" \
             "[gus]" "gus=false" "[midi]" "mpu401=none" "[autoexec]"
         printf '%s\n' "$@" exit
     } > "$dir/dosbox.conf"
+    if [[ ${QUIBRAX_DOSBOX:-dosbox} == dosbox-x ]]; then
+        # DOSBox-X itself crashes now and then as a program with its output
+        # redirected ends (in DOS_Terminate): tried anew from the same files.
+        local try
+        for ((try = 1; try <= 3; try++)); do
+            timeout "$((seconds + 10))" node "$(dirname "${BASH_SOURCE[0]}")/dosboxx/dosboxx.cjs" "$dir" "$seconds" \
+                > "$dir/dosboxx.out" 2>&1 && return 0
+            grep -q '^dosboxx: DOSBox-X crashed' "$dir/dosboxx.out" || break
+            echo "DOSBox-X crashed (try $try of 3): $(sed -n 's/^dosboxx: DOSBox-X crashed: //p' "$dir/dosboxx.out")"
+        done
+        cat "$dir/dosboxx.out"
+        return 1
+    fi
     HOME=$dir SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$seconds" \
         dosbox -conf "$dir/dosbox.conf" -exit > "$dir/dosbox.log" 2>&1 || { cat "$dir/dosbox.log"; return 1; }
 }

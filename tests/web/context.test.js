@@ -1,8 +1,8 @@
 // Where the page cannot work, the start screen says in one German line
 // what to do, instead of a dead button: the site's files opened from
 // file:// in a browser that refuses modules there (Chromium; Firefox runs
-// them), and plain http from another machine (no secure context). Where it
-// works, the button and no such line.
+// them), the page's module not loaded, and plain http from another machine
+// (no secure context). Where it works, the button and no such line.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -11,6 +11,7 @@ import { chromium, firefox, serve, site, version } from "./harness.js";
 
 const FROM_A_FILE = `Als Datei geöffnet läuft nur quibrax-${version}.html, sonst über https oder 127.0.0.1.`;
 const NOT_SECURE = `Über http geht es nur auf 127.0.0.1: bitte https oder quibrax-${version}.html nehmen.`;
+const NOT_LOADED = "Die Seite kam nicht ganz an: bitte neu laden.";
 const siteFile = pathToFileURL(join(site, "index.html")).href;
 
 // A name of another machine, to the browsers' eyes: their resolvers are
@@ -30,10 +31,15 @@ after(async () => {
   server?.close();
 });
 
-// The start screen as the victim sees it: the line, and the button.
-async function startScreen(browser, url) {
+// The start screen as the victim sees it: the line, and the button;
+// `missing`, a file of the site the server does not give.
+async function startScreen(browser, url, missing) {
   const page = await browser.browser.newPage();
   try {
+    if (missing) {
+      await page.setRequestInterception(true);
+      page.on("request", (r) => (r.url().endsWith(`/${missing}`) ? r.respond({ status: 404, body: "" }) : r.continue()));
+    }
     await page.goto(url);
     await page.waitForFunction(() => document.readyState === "complete");
     return await page.evaluate(() => {
@@ -61,12 +67,16 @@ describe("the start screen, by where the page is opened", () => {
       line: NOT_SECURE },
     { browser: "firefox", where: "http from another machine", url: () => `http://${LAN_HOST}:${server.port}/`,
       line: NOT_SECURE },
+    { browser: "chromium", where: "the page's module not loaded", url: () => server.url, missing: "main.js",
+      line: NOT_LOADED },
+    { browser: "firefox", where: "the page's module not loaded", url: () => server.url, missing: "main.js",
+      line: NOT_LOADED },
     { browser: "chromium", where: "http on 127.0.0.1", url: () => server.url, line: "" },
     { browser: "firefox", where: "http on 127.0.0.1", url: () => server.url, line: "" },
   ];
   for (const c of cases) {
     test(`${c.browser}, ${c.where}: ${c.line ? "one line, no button" : "the button"}`, async () => {
-      const screen = await startScreen(browsers[c.browser], c.url());
+      const screen = await startScreen(browsers[c.browser], c.url(), c.missing);
       assert.equal(screen.line, c.line);
       assert.equal(screen.button, !c.line);
       if (c.line === NOT_SECURE) assert.equal(screen.secure, false);

@@ -6,23 +6,13 @@ import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, chownSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { onPath, startXvfb } from "./webkit.js";
+import { onPath, startXvfb, until } from "./harness.js";
 
 export const USER = "quibraxtest";
 export const WIDTH = 1280;
 export const HEIGHT = 1024;
 export const root = process.getuid() === 0;
 
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// What `condition` gives once it gives something, polled for up to `ms`;
-// null if it never does.
-export async function until(condition, ms) {
-  for (const end = Date.now() + ms; ; await sleep(100)) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() >= end) return null;
-  }
-}
 
 // Why the desktop cannot be had here, or false: `programs` beside its own
 // are needed, `also` names what else is missing, `debian` the packages.

@@ -2,12 +2,17 @@
 // (the File System Access API and the origin private file system need a
 // secure context, which file:// is not) and Debian's browsers, started by
 // their own executables.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { createServer as createNetServer } from "node:net";
+import { mkdtempSync, readFileSync, rmSync, existsSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import puppeteer from "puppeteer-core";
+
+// For the benchmarks beside the suites, which have no packages of their own.
+export { puppeteer };
 
 const here = new URL(".", import.meta.url).pathname;
 export const site = resolve(process.env.QUIBRAX_WEB_SITE || join(here, "../../build/web/site"));
@@ -27,13 +32,13 @@ const TYPES = {
 };
 
 // `root`: the folder served (the site unless told), or a function that gives
-// it at each request; `requests` has the paths asked for.
+// it for each request's path; `requests` has the paths asked for.
 export async function serve(root = site) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     requests.push(path);
-    const base = typeof root === "function" ? root() : root;
+    const base = typeof root === "function" ? root(path) : root;
     let file = join(base, path);
     if (!file.startsWith(base)) file = base;
     if (path.endsWith("/")) file = join(file, "index.html");
@@ -76,14 +81,80 @@ export const BETA = "Dies ist eine BetaVersion und darf nur für Vorführzwecke 
 export const ACTION = "Das Verzeichnis wird komprimiert.";
 export const CLOSING = "FEHLER! Bitte lesen Sie für weitere Informationen die Datei LIESMICH.QBX";
 
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The one poll of the suites: what `condition` gives once it gives
+// something, asked every `every` ms for up to `ms`; null if it never does.
+export async function until(condition, ms, every = 100) {
+  for (const end = Date.now() + ms; ; await sleep(every)) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() >= end) return null;
+  }
+}
+
 // The text of file `path` once it is there and not empty (a browser may
 // make it before it writes it), or null after `ms`.
-export async function waitForFile(path, ms = 20000) {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
-    const text = existsSync(path) ? readFileSync(path, "utf8") : "";
-    if (text) return text;
+export function waitForFile(path, ms = 20000) {
+  return until(() => (existsSync(path) ? readFileSync(path, "utf8") : ""), ms);
+}
+
+// Whether `program` is on the PATH.
+export function onPath(program) {
+  try {
+    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
   }
-  return null;
+}
+
+// A port no one listens on just now.
+export async function freePort() {
+  const server = createNetServer();
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+// A display of our own, WIDTH x HEIGHT, with a cookie in `dir`: Xvfb picks
+// a free number itself (-displayfd), so tests started together never take
+// the same one. Gives { display, xauthority, env, close }.
+export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
+  const xauthority = join(dir, "Xauthority");
+  const cookie = randomBytes(16).toString("hex");
+  // The server takes every cookie of its file, whatever display an entry
+  // names; clients look for their display's, added once it is known.
+  writeFileSync(xauthority, "");
+  execFileSync("xauth", ["-q", "-f", xauthority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie]);
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
+                               "-auth", xauthority], { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
+  const said = [];
+  child.stderr.on("data", (chunk) => said.push(chunk.toString()));
+  // Ended by SIGTERM, the server takes its lock file and socket away.
+  const close = () => { try { process.kill(child.pid, "SIGTERM"); } catch { /* gone */ } };
+  const number = await new Promise((resolve) => {
+    let text = "";
+    const timer = setTimeout(() => resolve(null), 10_000);
+    child.stdio[3].on("data", (chunk) => {
+      text += chunk.toString();
+      if (text.includes("\n")) { clearTimeout(timer); resolve(text.trim()); }
+    });
+    child.on("exit", () => { clearTimeout(timer); resolve(null); });
+  });
+  if (!/^\d+$/.test(number ?? "")) {
+    close();
+    throw new Error(`no display could be started: ${said.join("").slice(-2000)}`);
+  }
+  const display = `:${number}`;
+  execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
+  // No session bus found through the display: where dbus-x11 is
+  // installed, GLib would start one there, whose portals open other file
+  // dialogs than GTK's own and outlive the test (the WebKit driver has a
+  // bus of its own).
+  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+           close };
 }
 
 // `extra`: more of its command line.

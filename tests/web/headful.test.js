@@ -16,9 +16,10 @@ import { existsSync, lstatSync, mkdtempSync, readFileSync, readdirSync, statSync
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { clickFirstEntry, desk, desktopMissing, HEIGHT, listedNames, newWindow, owned, ownedDirectory,
-         pressDialogButton, root, settled, sleep, startAsUser, startDesktop, stopDesktop, until, userHome, WIDTH,
+         pressDialogButton, root, settled, startAsUser, startDesktop, stopDesktop, userHome, WIDTH,
          windows, xdotool } from "./desktop.js";
-import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, waitForFile, waitForTheEnd } from "./harness.js";
+import { CHROMIUM, CHROMIUM_FLAGS, CLOSING, FIREFOX, NOTE, serve, sleep, until, waitForFile,
+         waitForTheEnd } from "./harness.js";
 
 const skip = desktopMissing([], [], "xvfb xauth xdotool");
 let server;
@@ -151,6 +152,8 @@ const BROWSERS = [
     // The folder's answer is the gesture that full screen needs.
     ways: ["at once"],
     specialNotes: true,
+    // The Keyboard Lock API: Esc is the page's in full screen.
+    escapeLocked: true,
     // The old note, cut, holds one copy per listed file, in the real folder.
     async note({ folder }) {
       const note = join(folder, "LIESMICH.QBX");
@@ -233,10 +236,43 @@ async function playIn(b, note) {
   }
 }
 
+// Esc in the middle of a run the victim watches: a long one (each of the
+// two files about 35 s beside the old note of 3 MB). One press leaves the
+// page full screen and running (the page locks the key); held, as Chromium
+// then offers, it leaves full screen.
+async function escapeIn(b) {
+  const { home } = makeHome("escape", { ...NOTES[0], size: 30_000 });
+  const profile = owned(mkdtempSync(join(desk.work, "escape-profile-")));
+  const browser = await b.start({ home, profile, log: [] });
+  try {
+    const page = await pageOf(browser);
+    await pickFolderAsUser(page, b.name);
+    const state = await midRun(page);
+    assert.equal(state.fullScreen, true);
+    const shown = () => page.evaluate(() => ({ fullScreen: document.fullscreenElement !== null,
+                                               counter: window.quibrax.screenLines()[24] }));
+    const before = await shown();
+    xdotool("key", "Escape");
+    await sleep(1500);
+    const after = await shown();
+    assert.equal(after.fullScreen, true, "one Esc left full screen");
+    assert.notEqual(after.counter, before.counter, "the run stood still");
+    assert.match(after.counter, / \d+ %$/, "the run ended");
+    xdotool("keydown", "Escape");
+    await sleep(3000);
+    xdotool("keyup", "Escape");
+    assert.ok(await until(() => page.evaluate(() => document.fullscreenElement === null), 3000),
+              "holding Esc did not leave full screen");
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
 describe("headful, as a prankster plays it", { skip }, () => {
   for (const b of BROWSERS) {
     test(`${b.name}: ${b.what}`, () => playIn(b, NOTES[0]));
     // Only where the note is written into the folder.
+    if (b.escapeLocked) test(`${b.name}: one Esc keeps full screen and the run, Esc held leaves`, () => escapeIn(b));
     for (const note of b.specialNotes ? NOTES.slice(1) : []) {
       test(`${b.name}: ${note.what} named LIESMICH.QBX left as it is, the run without a note`, { skip: note.skip },
            () => playIn(b, note));

@@ -14,10 +14,10 @@ import { existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import WebSocket from "ws";
 import { clickFirstEntry, desk, desktopMissing, geometry, HEIGHT, listedNames, newWindow, owned,
-         pressDialogButton, settled, sleep, startAsUser, startDesktop, stopDesktop, until, userHome, WIDTH, windows,
+         pressDialogButton, settled, startAsUser, startDesktop, stopDesktop, userHome, WIDTH, windows,
          xdotool } from "./desktop.js";
-import { CLOSING, NOTE, serve, waitForFile } from "./harness.js";
-import { freePort, MINIBROWSER } from "./webkit.js";
+import { CLOSING, freePort, NOTE, serve, sleep, until, waitForFile } from "./harness.js";
+import { MINIBROWSER } from "./webkit.js";
 
 const skip = desktopMissing(["xprop", "openbox"], existsSync(MINIBROWSER) ? [] : ["MiniBrowser"],
                             "xvfb xauth xdotool x11-utils openbox webkit2gtk-driver");

@@ -48,7 +48,8 @@ test("the first visit: every file kept under the version's and digest's name, ol
   // Beside the site's own cache, the worker's record of which cache serves the page.
   const digest = readFileSync(join(site, "sw.js"), "utf8").match(/^\/\/ site ([0-9a-f]{64})$/m)[1];
   assert.deepEqual(kept.names, ["andere-seite", `quibrax-${version}-${digest}`, "quibrax-pages"]);
-  assert.deepEqual(kept.urls.sort(), ["", ...siteFiles()].sort());
+  // Every file but the worker, which the browser fetches itself.
+  assert.deepEqual(kept.urls.sort(), ["", ...siteFiles().filter((f) => f !== "sw.js")].sort());
 });
 
 test("the visit asked for nothing the site lacks, and the tab has the page's own icon", async () => {

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { ACTION, chromium, CLOSING, counterColumns, DECOMPOSED, expectedScreen, fillFolder, folderState, NOTE,
-         screenText, serve, startRun, waitForTheEnd } from "./harness.js";
+         screenText, serve, startRun, until, waitForTheEnd } from "./harness.js";
 
 let server, browser, page;
 before(async () => {
@@ -162,6 +162,51 @@ test("hostile names show as text, shortened to 18 columns, never as markup", asy
   assert.ok(left.length >= 8 && left.every((w) => Math.abs(w - left[0]) < 0.01));
 });
 
+// A module that fails to load or link (a half upload, a broken server): the
+// start screen stays, with one German line and the button; once the module
+// is served whole, the same page runs. With either module.
+const BROKEN = [
+  { what: "is no WebAssembly", body: () => Buffer.from("<html>502 Bad Gateway</html>") },
+  // An import the page does not give: (module (import "quibrax" "neu" (func)))
+  { what: "does not link", body: () => Buffer.from("0061736d0100000001040160000002" +
+                                                   "0f01077175696272617803" + "6e65750000", "hex") },
+];
+for (const engine of ["jspi", "asyncify"]) {
+  for (const broken of BROKEN) {
+    test(`a module that ${broken.what} (${engine}): the start screen again, one line, and a second try`, async () => {
+      const tab = await browser.browser.newPage();
+      await tab.setBypassServiceWorker(true);
+      let serveBroken = true;
+      await tab.setRequestInterception(true);
+      tab.on("request", (request) => {
+        if (!serveBroken || !request.url().endsWith(".wasm")) return request.continue();
+        request.respond({ contentType: "application/wasm", body: broken.body() });
+      });
+      const errors = [];
+      tab.on("pageerror", (e) => errors.push(e.message));
+      await tab.goto(server.url);
+      await tab.waitForFunction(() => window.quibrax);
+      await fillFolder(tab, "kaputt", [{ name: "A.TXT" }]);
+      const shown = () => tab.evaluate(() => ({
+        start: !document.getElementById("start").hidden,
+        screen: !document.getElementById("screen").hidden,
+        button: !document.getElementById("pick").hidden,
+        line: document.getElementById("failure").hidden ? "" : document.getElementById("failure").textContent,
+        running: document.body.classList.contains("running"),
+      }));
+      assert.equal((await startRun(tab, "kaputt", engine)).status, null);
+      assert.deepEqual(await shown(), { start: true, screen: false, button: true, running: false,
+                                        line: "Quibrax konnte nicht starten. Bitte noch einmal versuchen." });
+      serveBroken = false;
+      assert.equal((await startRun(tab, "kaputt", engine)).status, 78);
+      assert.deepEqual(await shown(), { start: false, screen: true, button: true, line: "", running: true });
+      assert.equal((await folderState(tab, "kaputt")).note, NOTE.repeat(2));
+      assert.deepEqual(errors, []);
+      await tab.close();
+    });
+  }
+}
+
 // The way a prankster comes in: the button, the picker, full screen and a
 // wake lock. The browser's own dialogs are stood in for, and counted.
 test("the button: the picked folder, full screen, a wake lock for the hour, then the run", async () => {
@@ -204,7 +249,7 @@ test("the folder input where full screen is refused on its answer: the second bu
     assert.equal(exceptionDetails, undefined);
     return result.value;
   };
-  while (!(await script(() => !!window.quibrax))) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await until(() => script(() => !!window.quibrax), 10_000, 50));
   await script(() => {
     const files = new DataTransfer();
     files.items.add(new File([], "EINS.TXT"));
@@ -212,7 +257,7 @@ test("the folder input where full screen is refused on its answer: the second bu
     input.files = files.files;
     input.dispatchEvent(new Event("change"));
   });
-  while (await script(() => document.getElementById("go").hidden)) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await until(() => script(() => !document.getElementById("go").hidden), 10_000, 50));
   assert.deepEqual(await script(() => [navigator.userActivation.hasBeenActive, document.fullscreenElement,
                                        document.getElementById("pick").hidden, document.getElementById("go").textContent]),
                    [false, null, true, "Komprimieren"]);

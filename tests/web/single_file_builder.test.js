@@ -4,6 +4,7 @@
 // what the bundle could not hold or the file could not carry.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -28,13 +29,21 @@ function folderOf(files) {
 // module; gives the builder's exit status, what it said and the bundle.
 function buildSite(files) {
   const dir = folderOf({ "index.html": PAGE.replace("BODY", ""), "style.css": "p { color: #aaa; }\n",
-                         "sw.js": 'const SITE = "@SITE_DIGEST@", FILES = "@SITE_FILES@";\n', "quibrax.wasm": "\0asm", ...files });
+                         "sw.js": 'const SITE = "@SITE_DIGEST@", FILES = "@SITE_FILES@", INTEGRITY = "@SITE_INTEGRITY@";\n',
+                         "quibrax.wasm": "\0asm", ...files });
   try {
     const run = spawnSync(python, ["-B", join(tools, "web_site.py"), process.env.ESBUILD || "/usr/bin/esbuild", dir,
                                    "/usr/share/fonts/pc/Px_IBM_VGA8.ttf", "/usr/share/doc/fonts-pc/copyright",
                                    join(dir, "site"), join(dir, "quibrax.wasm")], { encoding: "utf8" });
     const bundle = run.status === 0 ? readFileSync(join(dir, "site", "main.js"), "utf8") : null;
-    return { status: run.status, said: run.stderr, bundle };
+    // What the worker is told to keep: each file with the digest of its bytes.
+    const worker = run.status === 0 ? readFileSync(join(dir, "site", "sw.js"), "utf8") : "";
+    const [files, digests] = [/"(\.\/ [^"]*)"/, /"(sha256-[^"]*)"/].map((p) => worker.match(p)?.[1].split(" "));
+    const kept = files?.map((name, i) => {
+      const bytes = readFileSync(join(dir, "site", name === "./" ? "index.html" : name));
+      return [name, digests[i] === `sha256-${createHash("sha256").update(bytes).digest("base64")}`];
+    });
+    return { status: run.status, said: run.stderr, bundle, kept };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
@@ -66,8 +75,11 @@ const MODULES = {
 };
 
 test("the site's module: one bundle of everything it imports, minified, runs as the modules did", () => {
-  const { status, said, bundle } = buildSite(MODULES);
+  const { status, said, bundle, kept } = buildSite(MODULES);
   assert.equal(status, 0, said);
+  // Every file but the worker, the page's address too, each with its digest.
+  assert.deepEqual(kept, ["./", "fonts/LICENSE.txt", "fonts/Px_IBM_VGA8.woff2", "icons/icon-192.png", "icons/icon-32.png",
+                          "icons/icon-512.png", "index.html", "main.js", "quibrax.wasm", "style.css"].map((n) => [n, true]));
   assert.doesNotMatch(bundle, /\bimport\s*[{*("']|\bfrom\s*["']|\bexport\b/);
   assert.equal(bundle.match(/class/g).length, 1, bundle);
   assert.ok(bundle.split("\n").length <= 2, bundle);

@@ -17,14 +17,48 @@ after(async () => {
 // Before the page loads: a clock that jumps to each timer's wake-up at
 // once, and otherwise moves a quarter of a millisecond each time it is
 // read, as a fast machine's would. The run itself is unchanged; only the
-// browser's time is the test's.
-function virtualClock() {
+// browser's time is the test's. Timers fire by message, which no browser
+// clamps. `hidden`, where given: the page is hidden from `from` to `until`
+// (ms of this clock), and its timers wake as Chromium wakes a hidden
+// page's, at the next whole second, once it has been hidden five minutes
+// at the next whole minute; `asleep`: the first timer due at `at` or later
+// wakes `ms` later still, as on a machine that slept. The screen on the
+// return is kept as `onReturn`.
+function virtualClock({ hidden = null, asleep = null } = {}) {
   let now = 0;
-  const realSetTimeout = window.setTimeout.bind(window);
+  let isHidden = false;
+  let returned = false;
+  const channel = new MessageChannel();
+  const due = [];
+  channel.port1.onmessage = () => due.shift()();
+  if (hidden) {
+    Object.defineProperty(document, "hidden", { get: () => isHidden });
+    Object.defineProperty(document, "visibilityState", { get: () => (isHidden ? "hidden" : "visible") });
+  }
+  const turn = () => {
+    const hide = !!hidden && now >= hidden.from && now < hidden.until;
+    if (hide === isHidden) return;
+    isHidden = hide;
+    document.dispatchEvent(new Event("visibilitychange"));
+    returned = !hide;
+  };
   performance.now = () => (now += 0.25);
   window.setTimeout = (callback, ms = 0, ...args) => {
-    now += Math.max(0, Number(ms) || 0);
-    return realSetTimeout(callback, 0, ...args);
+    // The screen on the return, once the run sleeps again: as it is drawn.
+    if (returned && !window.onReturn) window.onReturn = { at: now, lines: window.quibrax.screenLines() };
+    let wake = now + Math.max(0, Number(ms) || 0);
+    if (isHidden) {
+      const period = now - hidden.from >= 300_000 ? 60_000 : 1000;
+      wake = Math.min(Math.ceil(wake / period) * period, Math.max(wake, hidden.until));
+    }
+    if (asleep && wake >= asleep.at) {
+      wake += asleep.ms;
+      asleep = null;
+    }
+    now = wake;
+    due.push(() => { turn(); callback(...args); });
+    channel.port2.postMessage(0);
+    return 0;
   };
   window.virtualNow = () => now;
 }
@@ -50,6 +84,45 @@ test("an hour of waits: one file of the folder's only byte takes 120 steps of 30
   console.log(`an hour of waits: ${elapsed} ms of the test's clock in ${realSeconds} s`);
   await page.close();
 });
+
+// Where a run over 200 files of one byte each (steps of 150 ms) stands:
+// ms of its schedule, by the file on the screen's last line and its counter.
+function scheduled(lines) {
+  const line = lines.findLast((l) => /^D\d{3}\.TXT/.test(l));
+  const counter = /(\d+) %/.exec(line.slice(19));
+  return (Number(line.slice(1, 4)) * 120 + (counter ? Number(counter[1]) + 1 : 0)) * 150;
+}
+
+// A hidden page's timers wake late, every wake beyond the pacer's limit
+// for a visible page: the run makes that up, so that on the return it
+// stands where it would have stood visible, and the hour is an hour. A
+// machine that slept meanwhile is not raced after: the pace starts anew.
+const HIDDEN = [
+  { what: "ten minutes hidden", hidden: { from: 600_000, until: 1_200_000 }, behind: 0 },
+  { what: "twenty minutes hidden, the machine asleep for half an hour of it",
+    hidden: { from: 600_000, until: 3_000_000 }, asleep: { at: 900_000, ms: 1_800_000 }, behind: 1_800_000 },
+];
+for (const c of HIDDEN) {
+  test(`a hidden page: ${c.what}`, async () => {
+    const page = await browser.browser.newPage();
+    await page.evaluateOnNewDocument(virtualClock, { hidden: c.hidden, asleep: c.asleep });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.quibrax);
+    const { status, begin, end, back } = await page.evaluate(async () => {
+      const files = Array.from({ length: 200 }, (_, i) => new File([new Uint8Array(1)], `D${String(i).padStart(3, "0")}.TXT`));
+      const begin = window.virtualNow();
+      const status = await window.quibrax.start(files);
+      return { status, begin, end: window.virtualNow(), back: window.onReturn };
+    });
+    assert.equal(status, 78);
+    assert.ok(back, "the page was never shown again");
+    const behind = back.at - begin - scheduled(back.lines);
+    assert.ok(Math.abs(behind - c.behind) <= 2000, `on the return ${behind} ms behind, not ${c.behind}`);
+    const took = end - begin;
+    assert.ok(Math.abs(took - 3_600_000 - c.behind) <= 2000, `the run took ${took} ms`);
+    await page.close();
+  });
+}
 
 // Each save opens the note's writable stream once: counted, and at each
 // sleep the note's size on disk.

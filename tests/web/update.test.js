@@ -9,10 +9,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, CLOSING, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun } from "./harness.js";
+import { chromium, CLOSING, expectedScreen, fillFolder, folderState, screenText, serve, site, startRun,
+         until } from "./harness.js";
 
 const START_A = "Fraktalbasiertes Archivierungssystem";
 const START_B = "Fraktalbasiertes Archivierungssystem, neu";
@@ -52,12 +53,21 @@ function makeSiteB(dir) {
     writeFileSync(path, changed);
   }
   assert.equal(given, 1, "the scripts' services not found");
+  // The worker: a cache of B's own name, and the digests of B's files.
   const worker = join(dir, "sw.js");
-  const text = readFileSync(worker, "utf8");
+  let text = readFileSync(worker, "utf8");
   const digestA = text.match(/^\/\/ site ([0-9a-f]{64})$/m)[1];
   const digestB = createHash("sha256").update(`${digestA} B`).digest("hex");
-  writeFileSync(worker, text.replaceAll(digestA, digestB));
+  text = text.replaceAll(digestA, digestB);
+  for (const name of readdirSync(dir).filter((n) => n !== "sw.js" && statSync(join(dir, n)).isFile()))
+    text = text.replaceAll(integrity(join(site, name)), integrity(join(dir, name)));
+  writeFileSync(worker, text);
   return { digestA, digestB };
+}
+
+// A file's digest as the worker checks it (Fetch's integrity).
+function integrity(path) {
+  return `sha256-${createHash("sha256").update(readFileSync(path)).digest("base64")}`;
 }
 
 let server, browser, siteB, digests;
@@ -65,7 +75,8 @@ let served = site;
 before(async () => {
   siteB = mkdtempSync(join(tmpdir(), "quibrax-site-b-"));
   digests = makeSiteB(siteB);
-  server = await serve(() => served);
+  // One site, or per path (a half-finished upload).
+  server = await serve((path) => (typeof served === "function" ? served(path) : served));
   browser = await chromium();
 });
 after(async () => {
@@ -78,6 +89,12 @@ after(async () => {
 async function startOf(page) {
   const line = await page.$eval("#start p", (p) => p.textContent);
   return line.includes(START_B) ? "B" : line.includes(START_A) ? "A" : line;
+}
+
+// Which site the page's address gives when the page asks for it again.
+async function fetchedStart(page) {
+  const text = await page.evaluate(async () => (await fetch("./")).text());
+  return text.includes(START_B) ? "B" : text.includes(START_A) ? "A" : text.slice(0, 200);
 }
 
 // A run on the page: its status, and which site's closing line it showed.
@@ -94,19 +111,17 @@ async function runOf(page, folder) {
   return { status, closing, screenRight: JSON.stringify(screen) === JSON.stringify(expected), errors };
 }
 
-// Until the worker of the given digest is the active one and holds its cache.
+// Until the worker of the given digest is the active one, holds its cache,
+// is done activating and serves the page.
 async function workerOf(page, digest) {
-  const names = await page.evaluate(async (digest) => {
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+  const there = await until(() => page.evaluate(async (digest) => {
     const registration = await navigator.serviceWorker.getRegistration();
-    await registration.update().catch(() => {});
-    for (let i = 0; ; ++i) {
-      const names = await caches.keys();
-      if (!registration.installing && !registration.waiting && names.some((n) => n.endsWith(digest))) return null;
-      if (i === 200) return names;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }, digest);
-  assert.equal(names, null, `no cache of ${digest}`);
+    return !registration.installing && !registration.waiting && registration.active?.state === "activated" &&
+      navigator.serviceWorker.controller === registration.active &&
+      (await caches.keys()).some((n) => n.endsWith(digest));
+  }, digest), 10_000, 50);
+  assert.ok(there, `no cache of ${digest}`);
 }
 
 // The worker stopped, as the browser stops an idle one, until none runs:
@@ -120,8 +135,7 @@ async function stopWorker(page) {
   await session.send("ServiceWorker.enable");
   await session.send("ServiceWorker.stopAllWorkers");
   // The versions are told by event, after the call.
-  for (let i = 0; i < 100 && (running.size === 0 || [...running.values()].some((s) => s !== "stopped")); ++i)
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  await until(() => running.size > 0 && [...running.values()].every((s) => s === "stopped"), 5000, 50);
   const left = [...running.values()].filter((s) => s !== "stopped");
   await session.detach();
   assert.ok(running.size > 0 && left.length === 0, `the worker still runs: ${left.join(" ")}`);
@@ -138,9 +152,14 @@ test("a page opened as the site is updated runs one site whole, and the next vis
   await opened.goto(server.url);
   await opened.waitForFunction(() => window.quibrax);
   const start = await startOf(opened);
-  // B's worker takes over while the page is open, before its run.
+  // B's worker takes over while the page is open, before its run. What
+  // each page asks for from then on comes from its own site: the first
+  // page's from A's cache, the one opened meanwhile from the site it started.
   await workerOf(opened, digests.digestB);
+  await workerOf(first, digests.digestB);
+  assert.deepEqual([await fetchedStart(first), await fetchedStart(opened)], ["A", start]);
   await stopWorker(opened);
+  assert.deepEqual([await fetchedStart(first), await fetchedStart(opened)], ["A", start]);
   const run = await runOf(opened, "offen");
   assert.deepEqual({ ...run, start }, { status: 78, closing: start, screenRight: true, errors: [], start });
 
@@ -175,11 +194,61 @@ test("a page opened as the site is updated runs one site whole, and the next vis
   await later.reload();
   await later.waitForFunction(() => window.quibrax);
   // The tidying follows the navigation's answer.
-  const names = await later.evaluate(async (digestA) => {
-    for (let i = 0; i < 100 && (await caches.keys()).some((n) => n.endsWith(digestA)); ++i)
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    return (await caches.keys()).sort();
-  }, digests.digestA);
+  const cacheNames = () => later.evaluate(async () => (await caches.keys()).sort());
+  await until(async () => !(await cacheNames()).some((n) => n.endsWith(digests.digestA)), 5000, 50);
+  const names = await cacheNames();
   assert.ok(names.some((n) => n.endsWith(digests.digestB)), names.join(" "));
   assert.ok(!names.some((n) => n.endsWith(digests.digestA)), names.join(" "));
+});
+
+// Half-finished uploads of B over A: B's worker with one part still A's.
+// Each file fails its digest, so B's worker is never installed: A's stays
+// and every page runs A whole. Once the upload is whole, the worker tries
+// again and the next visit runs B.
+const HALF_UPLOADS = [
+  { what: "B's worker and modules, A's main.js", fromA: ["main.js"] },
+  { what: "B's worker, A's modules", fromA: ["quibrax.wasm", "quibrax.async.wasm"] },
+  { what: "B's worker, A's page", fromA: ["index.html"] },
+];
+
+test("a half-finished upload is never installed: A runs whole, and once B is whole the next visit runs B", async () => {
+  const own = await chromium();
+  try {
+    const page = await own.browser.newPage();
+    served = site;
+    await page.goto(server.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    for (const half of HALF_UPLOADS) {
+      served = (path) => (half.fromA.includes(path === "/" ? "index.html" : path.slice(1)) ? site : siteB);
+      // The browser's own check for a new worker, as a visit makes it: B's
+      // worker is tried and thrown away.
+      const state = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        const worker = registration.installing;
+        if (!worker) return "not tried";
+        await new Promise((resolve) => {
+          const settled = () => ["redundant", "activated"].includes(worker.state) && resolve();
+          worker.addEventListener("statechange", settled);
+          settled();
+        });
+        return worker.state;
+      });
+      assert.equal(state, "redundant", half.what);
+      assert.ok(!(await page.evaluate(() => caches.keys())).some((n) => n.endsWith(digests.digestB)), half.what);
+      await page.reload();
+      await page.waitForFunction(() => window.quibrax);
+      assert.equal(await startOf(page), "A", half.what);
+      assert.deepEqual(await runOf(page, "halb"), { status: 78, closing: "A", screenRight: true, errors: [] }, half.what);
+    }
+    served = siteB;
+    await workerOf(page, digests.digestB);
+    await page.reload();
+    await page.waitForFunction(() => window.quibrax);
+    assert.equal(await startOf(page), "B");
+    assert.deepEqual(await runOf(page, "ganz"), { status: 78, closing: "B", screenRight: true, errors: [] });
+  } finally {
+    served = site;
+    await own.close();
+  }
 });

@@ -2,83 +2,22 @@
 // driven by WebKitWebDriver (W3C WebDriver) on an X display of our own
 // (Xvfb). A small client over fetch gives the few calls of a puppeteer page
 // that the suites use, so that a suite runs the same steps in every engine.
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { randomBytes } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { freePort, onPath, startXvfb, until } from "./harness.js";
 
 // Debian's, in the machine's multiarch directory.
 const MULTIARCH = process.arch === "arm64" ? "aarch64-linux-gnu" : "x86_64-linux-gnu";
 export const MINIBROWSER = process.env.MINIBROWSER || `/usr/lib/${MULTIARCH}/webkit2gtk-4.1/MiniBrowser`;
 export const WEBDRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Whether `program` is on the PATH.
-export function onPath(program) {
-  try {
-    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 // Why WebKit cannot run here, or false.
 export function webkitMissing() {
   const missing = ["Xvfb", "xauth"].filter((p) => !onPath(p));
   if (!existsSync(MINIBROWSER) || !existsSync(WEBDRIVER)) missing.push("MiniBrowser, WebKitWebDriver");
   return missing.length ? `cannot run here: ${missing.join(", ")} missing (Debian: xvfb xauth webkit2gtk-driver)` : false;
-}
-
-// A display of our own, WIDTH x HEIGHT, with a cookie in `dir`: Xvfb picks
-// a free number itself (-displayfd), so tests started together never take
-// the same one. Gives { display, xauthority, env, close }.
-export async function startXvfb(dir, { width = 1280, height = 1024 } = {}) {
-  const xauthority = join(dir, "Xauthority");
-  const cookie = randomBytes(16).toString("hex");
-  // The server takes every cookie of its file, whatever display an entry
-  // names; clients look for their display's, added once it is known.
-  writeFileSync(xauthority, "");
-  execFileSync("xauth", ["-q", "-f", xauthority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie]);
-  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp",
-                               "-auth", xauthority], { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
-  const said = [];
-  child.stderr.on("data", (chunk) => said.push(chunk.toString()));
-  // Ended by SIGTERM, the server takes its lock file and socket away.
-  const close = () => { try { process.kill(child.pid, "SIGTERM"); } catch { /* gone */ } };
-  const number = await new Promise((resolve) => {
-    let text = "";
-    const timer = setTimeout(() => resolve(null), 10_000);
-    child.stdio[3].on("data", (chunk) => {
-      text += chunk.toString();
-      if (text.includes("\n")) { clearTimeout(timer); resolve(text.trim()); }
-    });
-    child.on("exit", () => { clearTimeout(timer); resolve(null); });
-  });
-  if (!/^\d+$/.test(number ?? "")) {
-    close();
-    throw new Error(`no display could be started: ${said.join("").slice(-2000)}`);
-  }
-  const display = `:${number}`;
-  execFileSync("xauth", ["-q", "-f", xauthority, "add", display, "MIT-MAGIC-COOKIE-1", cookie]);
-  // No session bus found through the display: where dbus-x11 is
-  // installed, GLib would start one there, whose portals open other file
-  // dialogs than GTK's own and outlive the test (the WebKit driver has a
-  // bus of its own).
-  return { display, xauthority, env: { DISPLAY: display, XAUTHORITY: xauthority, DBUS_SESSION_BUS_ADDRESS: "disabled:" },
-           close };
-}
-
-// A port no one listens on just now.
-export async function freePort() {
-  const server = createServer();
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  const { port } = server.address();
-  await new Promise((done) => server.close(done));
-  return port;
 }
 
 // WebKitWebDriver on a free port, with `env`; gives { url, close }.
@@ -92,13 +31,7 @@ export async function startWebDriver(env, log = []) {
                       { env: { ...process.env, ...env }, detached: true, stdio: ["ignore", "pipe", "pipe"] });
   for (const stream of [child.stdout, child.stderr]) stream.on("data", (chunk) => log.push(chunk.toString()));
   const url = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; ++i) {
-    try {
-      if ((await fetch(`${url}/status`)).ok) break;
-    } catch {
-      await sleep(100);
-    }
-  }
+  await until(() => fetch(`${url}/status`).then((r) => r.ok, () => false), 10_000);
   return { url, close: () => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } } };
 }
 
@@ -138,12 +71,9 @@ export class WebDriverPage {
   }
 
   async waitForFunction(fn, { timeout = 30000, polling = 100 } = {}) {
-    for (const end = Date.now() + timeout; ;) {
-      const value = await this.evaluate(fn);
-      if (value) return value;
-      if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
-      await sleep(polling);
-    }
+    const value = await until(() => this.evaluate(fn), timeout, polling);
+    if (!value) throw new Error(`waited ${timeout} ms for ${fn}`);
+    return value;
   }
 
   async waitForSelector(selector, options) {
