@@ -15,5 +15,5 @@ extern "C" int dos_main() {
     do *end = '\0';  // first over the CR
     while (end > word && static_cast<uint8_t>(*--end) <= ' ');
     while (static_cast<uint8_t>(*word - 1) < ' ') ++word;
-    return quibrax_command(word, true);
+    return quibrax_command(word, true, QUIBRAX_USAGE_DOS);
 }

@@ -7,11 +7,12 @@
 
 int main(int argc, char** argv) {
     // A standard descriptor that was closed would be the next one opened:
-    // the note file must never become standard output.
+    // the note file must never become standard output. /dev/null takes its
+    // place read-only, so writing to it still fails as it did.
     for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return 255;
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDONLY) != fd) return 255;
     setlocale(LC_CTYPE, "");  // the terminal's character set
-    int status = quibrax_command(argc == 2 ? argv[1] : "", false);
+    int status = quibrax_command(argc == 2 ? argv[1] : "", false, QUIBRAX_USAGE_POSIX);
     common_console_flush();
     return status;
 }

@@ -12,3 +12,7 @@ void console_print_name(const char* name);
 
 // Moves the cursor; column and line count from 1 at the top-left corner.
 void console_place_cursor(uint8_t column, uint8_t line);
+
+// Writes out whatever is held back; true when every text printed so far
+// was written in full (not on a full disk or a closed output).
+bool console_flush();

@@ -117,6 +117,11 @@ timed_tests() {
     return "$status"
 }
 
+# The tests of preset $1 but the timed ones, side by side. Not through
+# the test preset: CTest takes its filter (no release checks) over any
+# given here.
+untimed_tests() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs" -LE "timing|release"; }
+
 # A preset built, its tests run, the timed ones apart.
 preset() {
     cmake --preset "$1"
@@ -124,7 +129,7 @@ preset() {
     heavy_done
     [[ $1 != win32* ]] || wine_ready
     local status=0
-    ctest --preset "$1" -j "$jobs" -LE "timing|release" || status=1
+    untimed_tests "$1" || status=1
     timed_tests "$1" || status=1
     return "$status"
 }
@@ -140,7 +145,7 @@ sanitize() {
     cmake --build --preset posix-sanitize -j "$jobs"
     heavy_done
     export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1" QUIBRAX_SANITIZER_REPORTS=$reports
-    ctest --preset posix-sanitize -j "$jobs" -LE "timing|release" || status=1
+    untimed_tests posix-sanitize || status=1
     timed_tests posix-sanitize || status=1
     if [[ -n $(find "$reports" -type f -size +0) ]]; then
         find "$reports" -type f -size +0 -exec cat {} +

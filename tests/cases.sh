@@ -278,3 +278,42 @@ check_arg_cases() {
         ! case_read "$arg_dir/LIESMICH.QBX" > /dev/null 2>&1 || fail "$arg_dir ($arg_line): the answer made a note file"
     done
 }
+
+# The same command lines with output that cannot be written (a full disk,
+# a closed output): an answer then ends with status 1, as other tools' do,
+# and makes no note; the prank's run keeps its own status and note. Rows
+# as arg_cases'. The adapter adds
+#   case_run_unwritten DIR LINE   runs the program in DIR, arguments LINE,
+#                                 its output going where it cannot be written
+# and case_status and case_read as above.
+# shellcheck disable=SC2034 # the table is for the tests that source this
+unwritten_cases=(
+    "NOVER    1  version: --version"
+    "NOHELP   1  usage: --help"
+    "NOSLASH  1  usage: /?"
+    "NORUN    78 -: extra"
+)
+
+run_unwritten_cases() {
+    local row
+    for row in "${unwritten_cases[@]}"; do
+        read_arg_case "$row"
+        case_mkdir "$arg_dir" && : | case_put "$arg_dir/A.TXT" || { echo "setup failed: $arg_dir"; exit 1; }
+        case_run_unwritten "$arg_dir" "$arg_line"
+    done
+}
+
+check_unwritten_cases() {
+    local row status
+    for row in "${unwritten_cases[@]}"; do
+        read_arg_case "$row"
+        status=$(case_status "$arg_dir")
+        [[ $status == "$arg_status" ]] ||
+            fail "$arg_dir ($arg_line, unwritable): exit status '$status', not $arg_status"
+        if [[ $arg_prints == - ]]; then
+            check_note "$arg_dir ($arg_line, unwritable)" 2 <(case_read "$arg_dir/LIESMICH.QBX")
+        elif case_read "$arg_dir/LIESMICH.QBX" > /dev/null 2>&1; then
+            fail "$arg_dir ($arg_line, unwritable): the answer made a note file"
+        fi
+    done
+}

@@ -160,12 +160,16 @@ screen_shows() { capture_screen "$1" | grep -qF -- "$2"; }
 # pattern), polled for up to $3 seconds.
 wait_for_screen() { wait_until "$3" screen_shows "$1" "$2"; }
 
-# What --version and --help print, line by line (ASCII).
+# What --version and --help print, line by line (ASCII). The usage's last
+# line is the target's: where the manual is in what its download carries
+# (a test adds it: usage_lines+=("${usage_manual[dos]}")).
 version_line="quibrax $version"
 usage_lines=("Usage: quibrax  (no arguments)"
              "An April Fool's prank: fakes compressing this directory for an hour,"
-             "then leaves the note LIESMICH.QBX. Ctrl-C stops it."
-             "Manual: man 6 quibrax, or README.TXT.")
+             "then leaves the note LIESMICH.QBX. Ctrl-C stops it.")
+declare -gA usage_manual=([posix]="Manual: man 6 quibrax (from the tarball: man ./quibrax.6)."
+                           [windows]="Manual: README.txt, in the zip beside quibrax.exe."
+                           [dos]='Manual: DOC\QUIBRAX\README.TXT, in the FreeDOS package.')
 
 # Ends the test: the count of failures decides the status.
 finish() {

@@ -16,5 +16,6 @@ bool backend_sleep_us(int64_t us);
 // Whether standard output shows text at once (a terminal or console).
 bool backend_console_is_terminal();
 
-// Writes the bytes to standard output.
-void backend_console_write_out(const char* bytes, uint32_t length);
+// Writes the bytes to standard output; false where not every byte could be
+// written.
+bool backend_console_write_out(const char* bytes, uint32_t length);

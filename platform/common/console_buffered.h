@@ -12,7 +12,8 @@ enum { CONSOLE_BUFFERED_BYTES = 65536 };
 // would not fit. A call's bytes are never split between two writes.
 void common_console_buffer(const char* bytes, uint32_t length);
 
-// Writes out what is buffered. Called before the process ends.
+// Writes out what is buffered. Called before the process ends. Whether
+// every write was whole is what console_flush (platform/console.h) tells.
 void common_console_flush();
 
 // Called before the process sleeps: on a terminal or console every text

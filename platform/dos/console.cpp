@@ -8,9 +8,10 @@
 namespace {
 
 const uint16_t STANDARD_OUTPUT = 1;
+bool failed;  // a write was short: a full disk
 
 void write_out(const char* bytes, uint16_t count) {
-    if (count != 0) dos_write(STANDARD_OUTPUT, bytes, count);
+    if (count != 0 && dos_write(STANDARD_OUTPUT, bytes, count)) failed = true;
 }
 
 // Texts and names alike are code page 437 already; only line ends change.
@@ -31,6 +32,7 @@ void print(const char* text) {
 
 void console_print(const char* text) { print(text); }
 void console_print_name(const char* name) { print(name); }
+bool console_flush() { return !failed; }
 
 void console_place_cursor(uint8_t column, uint8_t line) {
     if (column < 1 || line < 1 || column > bios_screen_columns() || line > bios_screen_lines()) return;

@@ -18,10 +18,11 @@ inline uint16_t offset_of(const void* p) {
 // Gives true when DOS reports a failure (carry set); AX then holds the
 // error code.
 inline bool dos_call(dos_registers* r) {
-    uint8_t failed;
-    asm volatile("int $0x21\n\tsetc %4"
-                 : "+a"(r->ax), "+b"(r->bx), "+c"(r->cx), "+d"(r->dx), "=m"(failed)
+    bool failed;
+    // The carry flag itself is the output: the caller branches on it.
+    asm volatile("int $0x21"
+                 : "+a"(r->ax), "+b"(r->bx), "+c"(r->cx), "+d"(r->dx), "=@ccc"(failed)
                  :
-                 : "cc", "memory");
-    return failed != 0;
+                 : "memory");
+    return failed;
 }

@@ -20,7 +20,7 @@ bool backend_console_is_terminal() {
     return known == 1;
 }
 
-void backend_console_write_out(const char* bytes, uint32_t length) {
+bool backend_console_write_out(const char* bytes, uint32_t length) {
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
@@ -32,12 +32,13 @@ void backend_console_write_out(const char* bytes, uint32_t length) {
             // Standard output was left non-blocking: wait until the reader
             // makes room.
             pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
-            if (p.revents & (POLLERR | POLLNVAL)) return;
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+            if (p.revents & (POLLERR | POLLNVAL)) return false;
         } else {
-            return;  // a real error: nobody to show it to
+            return false;  // a real error: nobody to show it to
         }
     }
+    return true;
 }
 
 void console_print(const char* text) {

@@ -30,13 +30,14 @@ void start() {
     vt = console && !under_wine() && SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-void write_bytes(const char* bytes, DWORD count) {
+bool write_bytes(const char* bytes, DWORD count) {
     while (count > 0) {
         DWORD done = 0;
-        if (!WriteFile(out, bytes, count, &done, nullptr) || done == 0) return;
+        if (!WriteFile(out, bytes, count, &done, nullptr) || done == 0) return false;
         bytes += done;
         count -= done;
     }
+    return true;
 }
 
 void buffer(const char* text) { common_console_buffer(text, static_cast<uint32_t>(lstrlenA(text))); }
@@ -58,25 +59,25 @@ bool backend_console_is_terminal() {
     return console;
 }
 
-void backend_console_write_out(const char* bytes, uint32_t length) {
+bool backend_console_write_out(const char* bytes, uint32_t length) {
     start();
     static wchar_t wide[CONSOLE_BUFFERED_BYTES];
     int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
                                     CONSOLE_BUFFERED_BYTES);
-    if (count <= 0) return;
+    if (count <= 0) return false;
     if (console) {
         DWORD done;
         for (int at = 0; at < count; at += static_cast<int>(done))
             if (!WriteConsoleW(out, wide + at, static_cast<DWORD>(count - at), &done, nullptr) ||
                 done == 0)
-                break;
-        return;
+                return false;
+        return true;
     }
     UINT page = GetConsoleOutputCP();
     if (page == 0) page = GetOEMCP();  // no console at all
     static char paged[CONSOLE_BUFFERED_BYTES * 4];
     int paged_count = WideCharToMultiByte(page, 0, wide, count, paged, sizeof paged, nullptr, nullptr);
-    if (paged_count > 0) write_bytes(paged, static_cast<DWORD>(paged_count));
+    return paged_count > 0 && write_bytes(paged, static_cast<DWORD>(paged_count));
 }
 
 void console_print(const char* text) { print(text); }

@@ -2,6 +2,7 @@ add_library(quibrax_win32 STATIC
   platform/win32/console.cpp
   platform/win32/listing.cpp
   platform/win32/note.cpp
+  platform/win32/session.cpp
   platform/win32/wait.cpp
   ${quibrax_common_sources})
 target_include_directories(quibrax_win32 PUBLIC ${PROJECT_SOURCE_DIR})

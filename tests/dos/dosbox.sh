@@ -33,16 +33,17 @@ run_dosbox() {
 }
 
 # record_status FILE LABEL: the batch lines that write the exit status of
-# the command before them, 255, 78, 0 or "other", to FILE; LABEL is their own,
-# unique in the batch file. A redirection on an IF line happens whether or
-# not the IF holds, hence the jumps.
+# the command before them, 255, 78, 1, 0 or "other", to FILE; LABEL is their
+# own, unique in the batch file. A redirection on an IF line happens whether
+# or not the IF holds, hence the jumps.
 record_status() {
     local file=$1 label=$2
     printf '%s\n' "if errorlevel 255 goto ${label}A" "if errorlevel 79 goto ${label}C" \
-        "if errorlevel 78 goto ${label}B" "if errorlevel 1 goto ${label}C" \
+        "if errorlevel 78 goto ${label}B" "if errorlevel 2 goto ${label}C" "if errorlevel 1 goto ${label}E" \
         "echo 0> $file" "goto ${label}D" \
         ":${label}A" "echo 255> $file" "goto ${label}D" \
         ":${label}B" "echo 78> $file" "goto ${label}D" \
+        ":${label}E" "echo 1> $file" "goto ${label}D" \
         ":${label}C" "echo other> $file" ":${label}D"
 }
 
@@ -58,4 +59,11 @@ write_run_bat() {
     local file=$1 status; shift
     mapfile -t status < <(record_status 'd:\RC.TXT' S)
     write_bat "$file" "$@" "${status[@]}"
+}
+
+# Ends the test with 77 where DOSBox-X cannot run here.
+need_dosboxx() {
+    command -v node > /dev/null || { echo "cannot run here: node missing (Debian: nodejs)"; exit 77; }
+    [[ -d $(dirname "${BASH_SOURCE[0]}")/dosboxx/node_modules/emulators ]] ||
+        { echo "cannot run here: DOSBox-X missing (npm ci in tests/dos/dosboxx)"; exit 77; }
 }

@@ -11,6 +11,7 @@ source "$(dirname "$0")/../cases.sh"
 scratch_folder dosbox
 img=$work/disk.img
 export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
+usage_lines+=("${usage_manual[dos]}")
 
 mformat -C -f 1440 -i "$img" :: || exit 1
 m() { "$@" || { echo "setup failed: $*"; exit 1; }; }
@@ -89,13 +90,31 @@ case_run_line() {
     args+=("cd \\$1" "\\BIN\\$program.COM $2 > \\$1.OUT" "${status[@]}")
 }
 run_arg_cases
+# Output that cannot be written: appended to the file that fills the
+# floppy in B: to its last cluster, where DOS writes fewer bytes than asked
+# and reports no error. (DOSBox 0.74 takes a new file on a full image for
+# written, and after a short write counts later bytes into the file's
+# length: a prank's run of such writes crashes it. So only the answers go
+# there; the run's own status on a full disk is the Wine test's.)
+full=$work/full.img
+m mformat -C -f 160 -i "$full" ::
+free_bytes() { mdir -i "$full" :: | sed -n 's/^ *\([0-9 ,]*\) bytes free.*/\1/p' | tr -d ' ,'; }
+head -c "$(free_bytes)" /dev/zero > "$work/fill"
+m mcopy -i "$full" "$work/fill" ::FILL
+mapfile -t unwritten_cases < <(printf '%s\n' "${unwritten_cases[@]}" | grep -v ' -: ')
+case_run_unwritten() {
+    local status
+    mapfile -t status < <(record_status "\\$1.RC" "$1")
+    args+=("cd \\$1" "\\BIN\\QUIBRAX.COM $2 >> B:\\FILL" "${status[@]}")
+}
+run_unwritten_cases
 # On the screen too: the help from a cleared screen, saved by SCREEN.COM.
 case_mkdir ARGS && : | case_put ARGS/A.TXT
 args+=('cd \ARGS' 'cls' '\BIN\QUIBRAX.COM /?' '\BIN\SCREEN.COM')
 write_bat "$work/args.bat" "${args[@]}"
 m mcopy -i "$img" "$work/args.bat" ::ARGS.BAT
 
-run_dosbox "$work" 300 "imgmount a $img -t floppy" "a:" "call RUN.BAT" "call \\ARGS.BAT" || fail "dosbox did not end cleanly"
+run_dosbox "$work" 300 "imgmount a $img -t floppy" "imgmount b $full -t floppy" "a:" "call RUN.BAT" "call \\ARGS.BAT" || fail "dosbox did not end cleanly"
 
 check_cases
 # The screens as the PC shows them after a run from a cleared screen (on 50
@@ -111,6 +130,8 @@ done
 
 # --- The command line's answers, and the help on the screen.
 check_arg_cases
+check_unwritten_cases
+[[ $(free_bytes) == 0 ]] || fail "B: was not full"
 case_read ARGS/LIESMICH.QBX > /dev/null && fail "ARGS: the answer on the screen made a note file"
 case_read ARGS/SCREEN.TXT | tr -d '\r' | sed 's/ *$//' > "$work/ARGS.screen"
 check_answer_screen "/? on the screen" usage "$work/ARGS.screen"

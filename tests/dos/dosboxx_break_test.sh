@@ -8,13 +8,12 @@
 set -u
 bin=$(realpath "$1")
 here=$(dirname "$0")
-command -v node > /dev/null || { echo "cannot run here: node missing (Debian: nodejs)"; exit 77; }
-[[ -d $here/dosboxx/node_modules/emulators ]] ||
-    { echo "cannot run here: DOSBox-X missing (npm ci in tests/dos/dosboxx)"; exit 77; }
-work=$(mktemp -d /tmp/quibrax_dosboxx_break_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$here/../lib.sh"
+# shellcheck source=SCRIPTDIR/dosbox.sh
+source "$here/dosbox.sh"
+need_dosboxx
+scratch_folder dosboxx_break
 
 # The keys typed before (the runner's names, "-": none), the key that ends
 # the run, what it is.
@@ -41,7 +40,7 @@ printf '%s\n' "type echo QUIBRAX-DOSBOX-X-DONE" "key enter" >> "$work/script"
 sed -i '1i sleep 1500' "$work/script"
 
 node "$here/dosboxx/dosboxx.cjs" "$pc" 120 "$work/script" > "$work/out" 2>&1
-status=$?
+ran=$?
 mapfile -t took < <(sed -n 's/^seen ^C after \([0-9]*\) ms$/\1/p' "$work/out")
 i=0
 for row in "${enders[@]}"; do
@@ -49,7 +48,7 @@ for row in "${enders[@]}"; do
     echo "$what: the run ended ${took[i]:-?} ms after the key"
     i=$((i + 1))
 done
-((status == 0)) || { cat "$work/out"; fail "DOSBox-X: $(grep '^dosboxx:' "$work/out" | head -1)"; }
+((ran == 0)) || { cat "$work/out"; fail "DOSBox-X: $(grep '^dosboxx:' "$work/out" | head -1)"; }
 log=$(tr -d '\r' < "$pc/dosbox.log")
 # After each "^C" (and an empty line), the command typed next alone on
 # the prompt's line.

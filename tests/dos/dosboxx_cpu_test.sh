@@ -7,17 +7,14 @@
 set -u
 bin=$(realpath "$1")
 here=$(dirname "$0")
-command -v node > /dev/null || { echo "cannot run here: node missing (Debian: nodejs)"; exit 77; }
-[[ -d $here/dosboxx/node_modules/emulators ]] ||
-    { echo "cannot run here: DOSBox-X missing (npm ci in tests/dos/dosboxx)"; exit 77; }
-work=$(mktemp -d /tmp/quibrax_dosboxx_cpu_XXXXXX)
-[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 # shellcheck source=SCRIPTDIR/../lib.sh
 source "$here/../lib.sh"
 # shellcheck source=SCRIPTDIR/../cases.sh
 source "$here/../cases.sh"
 # shellcheck source=SCRIPTDIR/dosbox.sh
 source "$here/dosbox.sh"
+need_dosboxx
+scratch_folder dosboxx_cpu
 export QUIBRAX_DOSBOX=dosbox-x
 
 too_old="Quibrax braucht mindestens einen 386er."
@@ -45,7 +42,7 @@ for cpu in 8086 286 386; do
             fail "$cpu: the redirected output differs"
         check_note "$cpu" 2 "$dir/c/LIESMICH.QBX"
     else
-        [[ $rc == other && $screen_rc == other ]] ||
+        [[ $rc == 1 && $screen_rc == 1 ]] ||
             fail "$cpu: exit status $rc and $screen_rc, not 1"
         [[ $(cat "$dir/d/OUT.TXT") == "$too_old"$'\r' ]] ||
             fail "$cpu: the redirected output is '$(cat -v "$dir/d/OUT.TXT")'"

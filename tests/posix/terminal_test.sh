@@ -7,6 +7,7 @@ quibrax=$(realpath "$1")
 source "$(dirname "$0")/../cases.sh"
 scratch_folder e2e
 own_tmux e2e
+usage_lines+=("${usage_manual[posix]}")
 
 # A directory of three ordinary files beside ones that must not be listed.
 make_directory() {
@@ -147,6 +148,19 @@ case_run_line() {
 run_arg_cases
 check_arg_cases
 check_answers_on_console "'$quibrax'" 10
+# Output that cannot be written: to /dev/full, then closed.
+case_run_unwritten() {
+    local words
+    read -ra words <<< "$2"
+    rm -f "$work/$1/LIESMICH.QBX"  # the last pass's: its size would count
+    if [[ $unwritten == closed ]]; then (cd "$work/$1" && timeout 20 "$quibrax" "${words[@]}" >&-)
+    else (cd "$work/$1" && timeout 20 "$quibrax" "${words[@]}" > /dev/full); fi
+    echo $? > "$work/$1.rc"
+}
+for unwritten in full closed; do
+    run_unwritten_cases
+    check_unwritten_cases
+done
 # --- end of the command line
 
 finish

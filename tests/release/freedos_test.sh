@@ -36,6 +36,8 @@ for text in APPINFO/QUIBRAX.LSM DOC/QUIBRAX/README.TXT DOC/QUIBRAX/LICENSE.TXT; 
 done
 cmp -s <(tr -d '\r' < "$pkg/DOC/QUIBRAX/LICENSE.TXT") "$root/LICENSE" || fail "LICENSE.TXT is not the licence"
 grep -q "Quibrax $version" "$pkg/DOC/QUIBRAX/README.TXT" || fail "the read-me does not give the version"
+# The program's help sends the user to that read-me, by its path here.
+grep -qaF "${usage_manual[dos]}" "$pkg/BIN/QUIBRAX.COM" || fail "QUIBRAX.COM's help does not name DOC\\QUIBRAX\\README.TXT"
 
 # The LSM record: Begin3 ... end, each field there and not empty, the
 # version of the release, the date of its last commit.

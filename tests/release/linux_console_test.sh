@@ -5,7 +5,9 @@
 # The screen is read back by the kernel's own devices (/dev/vcsu1 the
 # characters, /dev/vcsa1 the cursor) and sent out over the serial line,
 # mid-run and at the end; the run is timed by the guest kernel's clock
-# against the sum of the shares; the note file's bytes are checked. A
+# against the sum of the shares; the note file's bytes are checked; the
+# kernel's console blanking (consoleblank, in seconds, 0 for never) must not
+# fall within the hour, as the program does nothing against it. A
 # large old note file makes the shares small: about 20 s of waits.
 # Usage: linux_console_test.sh BINARY [SCREENSHOT.png]
 set -u
@@ -38,7 +40,7 @@ size["LIESMICH.QBX"]=$old_note
 declare -A shown=(["Urlaubsfotos_2024.zip"]="Urlaubsfotos_~.zip")
 
 root=$work/root
-mkdir -p "$root"/{bin,dev,proc,tmp,victim}
+mkdir -p "$root"/{bin,dev,proc,sys,tmp,victim}
 cp "$busybox" "$root/bin/busybox"
 for applet in sh mount cat head find sleep kill base64 env printf; do ln -s busybox "$root/bin/$applet"; done
 cp "$bin" "$root/bin/quibrax"
@@ -48,6 +50,8 @@ cat > "$root/init" <<'INIT'
 # PID 1: the run on tty1, its results out over the serial line.
 mount -t proc proc /proc
 mount -t devtmpfs dev /dev
+mount -t sysfs sys /sys
+echo "BLANK $(cat /sys/module/kernel/parameters/consoleblank)"
 cd /victim
 echo "BEGIN order"; find . -type f; echo "END order"
 tty=/dev/tty1
@@ -138,6 +142,10 @@ import sys
 cells = sys.stdin.buffer.read().decode("utf-32-le")
 print("\n".join(cells[i:i + 80].rstrip() for i in range(0, len(cells), 80)))'
 }
+read -r _ blank < <(grep -m1 '^BLANK' "$work/serial.txt")
+echo "the console blanks after ${blank:-?} s (0: never)"
+[[ ${blank:-} =~ ^[0-9]+$ ]] && ((blank == 0 || blank > 3600)) ||
+    fail "the console blanks after ${blank:-?} s, within the hour"
 mapfile -t order < <(block order | sed 's|^\./||')
 n=${#order[@]}
 [[ $(printf '%s\n' "${order[@]}" | sort | tr '\n' '/') == $(printf '%s\n' "${!size[@]}" | sort | tr '\n' '/') ]] ||

@@ -98,6 +98,9 @@ for arch in x86_64 aarch64; do
     env -i LANG=de_DE.ISO-8859-1 "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax > "$work/$arch.latin1"
     LC_ALL=C grep -q $'f\xfcr weitere' "$work/$arch.latin1" || fail "$arch: Latin-1 locale does not get 0xFC"
     [[ $(env -i "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax --version) == "$version_line" ]] || fail "$arch: --version"
+    # The help names the manual the tarball carries.
+    manual=$(env -i "$(command -v chroot)" "$jail" "${runner[@]}" /bin/quibrax --help | tail -n 1)
+    [[ $manual == "${usage_manual[posix]}" && -f $work/$arch/$name/quibrax.6 ]] || fail "$arch: --help ends '$manual'"
 done
 
 # The x86_64 program on the Linux text console of Debian's own kernel, in
@@ -143,6 +146,8 @@ for arch in x86_64:"PE32+ executable (console) x86-64" i686:"PE32 executable (co
     [[ $rc == 78 ]] || fail "$zip under Wine: exit status $rc"
     check_note "$zip under Wine" 3 "$win-run/LIESMICH.QBX"
     grep -qa $'f\x81r weitere' "$win.out" || fail "$zip: no closing text in the console's code page"
+    manual=$(cd "$win-run" && wine "$win/quibrax.exe" --help | tr -d '\r' | tail -n 1)
+    [[ $manual == "${usage_manual[windows]}" && -f $win/README.txt ]] || fail "$zip: --help ends '$manual'"
     # Its header as the build's own test reads it: no time stamp among it.
     bash "$root/tests/win32/pe_header_test.sh" "$arch-w64-mingw32-objdump" "$win/quibrax.exe" "$arch" |
         sed "s/^/$zip: /"

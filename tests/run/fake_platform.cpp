@@ -68,6 +68,8 @@ int delivered;
 void console_print(const char* text) { put(text); }
 void console_print_name(const char* name) { put(name); }
 
+bool console_flush() { return !world.output_fails; }
+
 void console_place_cursor(uint8_t column, uint8_t line) {
     world.output += "<" + std::to_string(column) + "," + std::to_string(line) + ">";
     if (column < 1 || column > world.columns || line < 1 || line > world.lines) return;

@@ -42,6 +42,9 @@ struct fake_world {
     size_t output_at_note_close = std::string::npos;
 
     std::vector<uint16_t> waits;
+
+    // Console: whether its writes come short (a full disk, a closed output).
+    bool output_fails = false;
 };
 
 extern fake_world world;

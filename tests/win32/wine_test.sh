@@ -11,6 +11,7 @@ source "$(dirname "$0")/../cases.sh"
 scratch_folder wine
 own_tmux wine
 export WINEDEBUG=-all WINEPREFIX=${QUIBRAX_WINEPREFIX:-$work/prefix}
+usage_lines+=("${usage_manual[windows]}")
 
 wine wineboot -i > /dev/null 2>&1
 
@@ -113,6 +114,22 @@ case_run_line() {
 }
 run_arg_cases
 check_arg_cases
+# Output that cannot be written: to /dev/full, then closed.
+case_run_unwritten() {
+    local words
+    read -ra words <<< "$2"
+    rm -f "$work/$1/LIESMICH.QBX"  # the last pass's: its size would count
+    if [[ $unwritten == closed ]]; then
+        (cd "$work/$1" && wine "$exe" "${words[@]}" >&-)
+    else
+        (cd "$work/$1" && wine "$exe" "${words[@]}" > /dev/full)
+    fi
+    echo $? > "$work/$1.rc"
+}
+for unwritten in full closed; do
+    run_unwritten_cases
+    check_unwritten_cases
+done
 check_answers_on_console "wine '$exe'" 60
 # --- end of the command line
 
@@ -165,5 +182,85 @@ while IFS= read -r line; do
 done < <(capture_screen wide)
 ((pinned)) || fail "WIDE: no name of wide characters beside its counter"
 # --- end of wide names
+
+# --- Keys typed mid-run, Ctrl-C, and the display kept on. Each run's one
+# file waits 120 x 19 ms: 10,000 bytes beside an old note of 15 MB (cut
+# at the start, so its own steps do not wait).
+keyed() { mkdir -p "$work/$1" && head -c 10000 /dev/zero > "$work/$1/A.DAT" && truncate -s 15000000 "$work/$1/LIESMICH.QBX"; }
+typed='hallo q'
+# Fails unless session $1's screen shows nothing of what was typed, and
+# every counter stands alone at column 20 ($2 names the moment).
+nothing_typed() {
+    local line
+    while IFS= read -r line; do
+        [[ $line == *allo* || $line =~ %\ +[^\ ] || ($line == *%* && ! $line =~ ^.{19}[0-9]+\ %$) ]] &&
+            fail "$1 $2: the line '$line'"
+    done < <(capture_screen "$1")
+}
+# Started from Wine's cmd: never shown, and nothing of it at cmd's prompt
+# after the end, where the console would hand it to cmd as its next command.
+keyed KEYCMD
+tmux -L "$socket" new-session -d -s KEYCMD -x 80 -y 25 "cd '$work/KEYCMD' && LANG=C.UTF-8 wine cmd; sleep 600"
+if wait_for_screen KEYCMD 'KEYCMD>' 60 && type_at KEYCMD "$program" && wait_for_screen KEYCMD ' %' 30; then
+    tmux -L "$socket" send-keys -t KEYCMD -l "$typed"
+    sleep 0.5
+    nothing_typed KEYCMD mid-run
+    wait_for_screen KEYCMD FEHLER 30 || fail "KEYCMD: the run did not end"
+    # Wine's cmd draws its prompt, and what it reads, late.
+    sleep 2
+    [[ $(capture_screen KEYCMD | grep -v '^$' | tail -1) == "Z:${work//\//\\}\\KEYCMD>" ]] ||
+        fail "KEYCMD: the prompt after the run holds '$(capture_screen KEYCMD | grep -v '^$' | tail -1)'"
+else
+    fail "KEYCMD: the run did not start from cmd"
+fi
+# Started at the Unix shell (Wine's console leaves the terminal echoing
+# until input is asked for): never capture_screen, and the counter never moved.
+keyed KEYRUN
+tmux -L "$socket" new-session -d -s KEYRUN -x 80 -y 25 "cd '$work/KEYRUN' && LANG=C.UTF-8 wine '$exe'; echo \$? > ../KEYRUN.rc; sleep 600"
+if wait_for_screen KEYRUN ' %' 30; then
+    tmux -L "$socket" send-keys -t KEYRUN -l "$typed"
+    sleep 0.5
+    nothing_typed KEYRUN mid-run
+    wait_for_file "$work/KEYRUN.rc" 30 || fail "KEYRUN: the run did not end"
+    nothing_typed KEYRUN "at the end"
+    [[ $(cat "$work/KEYRUN.rc") == 78 ]] || fail "KEYRUN: exit status $(cat "$work/KEYRUN.rc"), not 78"
+else
+    fail "KEYRUN: the run did not start"
+fi
+# Keys, then Ctrl-C: it ends the run as ever (Wine's status for it is 0),
+# and what was typed is dropped first (Wine's console traces the flush
+# before the system's handler ends the process). The terminal's SIGINT
+# reaches the shell too: bash, as a user's shell, waits to see how the
+# program ended (sh would end at once).
+keyed KEYBREAK
+tmux -L "$socket" new-session -d -s KEYBREAK -x 80 -y 25 "bash -c $(printf %q \
+    "cd '$work/KEYBREAK' && LANG=C.UTF-8 WINEDEBUG=trace+console wine '$exe' 2> ../KEYBREAK.log; echo \$? > ../KEYBREAK.rc"); sleep 600"
+if wait_for_screen KEYBREAK ' %' 30; then
+    tmux -L "$socket" send-keys -t KEYBREAK -l "$typed"
+    sleep 0.3
+    tmux -L "$socket" send-keys -t KEYBREAK C-c
+    wait_for_file "$work/KEYBREAK.rc" 5 || fail "KEYBREAK: Ctrl-C did not end the run"
+    [[ $(cat "$work/KEYBREAK.rc" 2>/dev/null) == 0 ]] || fail "KEYBREAK: exit status $(cat "$work/KEYBREAK.rc" 2>/dev/null)"
+    nothing_typed KEYBREAK "after Ctrl-C"
+    grep -m1 -e 'console_input_ioctl flush' -e 'Terminating process' "$work/KEYBREAK.log" | grep -q flush ||
+        fail "KEYBREAK: no flush of the typed keys before the end"
+else
+    fail "KEYBREAK: the run did not start"
+fi
+# The display and the machine kept awake from before the listing to after
+# the last wait, then let go: Wine traces each SetThreadExecutionState
+# (ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED, then
+# ES_CONTINUOUS alone) with the time, in seconds.
+keyed AWAKE
+(cd "$work/AWAKE" && WINEDEBUG=+timestamp,warn+ntdll wine "$exe" > /dev/null 2> ../AWAKE.log)
+mapfile -t states < <(sed -n 's/^\([0-9.]*\):.*NtSetThreadExecutionState (\(0x[0-9a-f]*\),.*/\1 \2/p' "$work/AWAKE.log")
+if [[ ${#states[@]} == 2 && ${states[0]#* } == 0x80000003 && ${states[1]#* } == 0x80000000 ]]; then
+    held=$(awk -v a="${states[0]% *}" -v b="${states[1]% *}" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    echo "AWAKE: the display held for $held ms, around 2280 ms of waits"
+    ((held >= 2280)) || fail "AWAKE: held for $held ms only, not the run's 2280 ms of waits"
+else
+    fail "AWAKE: the execution states set were: ${states[*]}"
+fi
+# --- end of the keys
 
 finish
