@@ -69,16 +69,21 @@ note_file note_make(const char* name) {
     return fd;
 }
 
+// A copy that does not fit (a full disk) is cut off again: the note holds
+// whole copies only, and the next copy tries anew.
 void note_write(note_file file, const char* bytes, uint16_t count) {
     if (file == NOTE_NONE) return;
     int fd = static_cast<int>(file);
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
+    uint16_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk keeps what could be written
-        bytes += n;
-        count = static_cast<uint16_t>(count - n);
+        if (n <= 0) break;
+        done = static_cast<uint16_t>(done + n);
     }
+    struct stat st;
+    if (done == 0 || done == count || fstat(fd, &st) != 0 || st.st_size < done) return;
+    if (ftruncate(fd, st.st_size - done) != 0) return;  // nothing more to try
 }
 
 void note_close(note_file file) {

@@ -64,10 +64,16 @@ note_file note_make(const char* name) {
     return reinterpret_cast<note_file>(file);
 }
 
+// A copy that does not fit (a full disk) is cut off again: the note holds
+// whole copies only, and the next copy tries anew.
 void note_write(note_file file, const char* bytes, uint16_t count) {
     if (file == NOTE_NONE) return;
-    DWORD done;
-    WriteFile(reinterpret_cast<HANDLE>(file), bytes, count, &done, nullptr);
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    DWORD done = 0;
+    if (WriteFile(handle, bytes, count, &done, nullptr) && done == count) return;
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(done);
+    if (done != 0 && SetFilePointerEx(handle, back, nullptr, FILE_CURRENT)) SetEndOfFile(handle);
 }
 
 void note_close(note_file file) {

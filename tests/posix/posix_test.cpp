@@ -331,6 +331,45 @@ TEST_F(InTempDir, AFileMountedOverTheNoteIsRefused) {
     EXPECT_EQ(read_file("LIESMICH.QBX"), "");
 }
 
+// A tmpfs of four pages, three of them taken: the note fills the last,
+// and the copy that does not fit is cut off again. Once there is room
+// again, the copies go on.
+TEST_F(InTempDir, AFullDiskLeavesWholeCopiesOnly) {
+    ASSERT_EQ(mkdir("small", 0755), 0);
+    std::string small = dir_ + "/small";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() != 0 && !become_root_of_own_user_namespace()) _exit(77);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", small.c_str(), "tmpfs", 0, "size=16k") != 0 || chdir(small.c_str()) != 0)
+            _exit(77);
+        const std::string filler(3 * 4096, 'x');
+        int fill = open("filler", O_WRONLY | O_CREAT, 0644);
+        if (fill < 0 || write(fill, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) _exit(77);
+        close(fill);
+        note_file note = note_make("LIESMICH.QBX");
+        if (note == NOTE_NONE) _exit(2);
+        for (int i = 0; i < 300; ++i) note_write(note, "April, April!  ", 15);
+        struct stat st;
+        if (stat("LIESMICH.QBX", &st) != 0 || st.st_size != 4095) _exit(3);  // 273 copies
+        unlink("filler");
+        for (int i = 0; i < 10; ++i) note_write(note, "April, April!  ", 15);
+        note_close(note);
+        std::string all = read_file("LIESMICH.QBX"), expected;
+        for (int i = 0; i < 283; ++i) expected += "April, April!  ";
+        _exit(all == expected ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "needs root or a user namespace: no tmpfs of its own here";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "no note on the small tmpfs";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the full note is not 273 whole copies";
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the copies did not go on once there was room";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(InTempDir, TheNoteIsWrittenAtItsCurrentEndWhenCutFromOutside) {
     note_file note = note_make("LIESMICH.QBX");
     ASSERT_NE(note, NOTE_NONE);

@@ -81,6 +81,10 @@ victim "$work/run"
 (cd "$work/run" && "$program" > /dev/null); rc=$?
 [[ $rc == 78 ]] || fail "extracted package: exit status $rc"
 check_note "extracted package" 3 "$work/run/LIESMICH.QBX"
+# Typed at and ended every way in a terminal.
+${QUIBRAX_TIMED:-} bash "$root/tests/posix/keyboard_test.sh" "$program" > "$work/keyboard.log" 2>&1 ||
+    fail "extracted package at the keyboard"
+sed 's/^/keyboard_test: /' "$work/keyboard.log"
 
 # The scratch root's dpkg database knows only libc6, which the package
 # depends on, with the files of it the program loads, copied from the

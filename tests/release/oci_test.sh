@@ -3,10 +3,12 @@
 # index of amd64 and arm64, each image one layer holding nothing but the
 # release's static program, started as its entry point, with no
 # environment (musl's locale is UTF-8 unless told otherwise). Then podman loads it and
-# runs it in an 80x25 tmux pane as the read-me has it, on the user's own
-# directory of files: the screen, the note on the host the user's, exit
-# status 78. Podman's settings are the test's own (storage, runtime and
-# logs in its scratch folder), not the machine's. Usage: oci_test.sh DIST
+# runs it in an 80x25 tmux pane as the read-me's two blocks have it
+# (rootful and rootless), on the user's own directory of files: the
+# screen, the note on the host the user's, exit status 78. Ctrl-C, podman
+# stop and SIGHUP end a run as they do outside. Podman's settings are the
+# test's own (storage, runtime and logs in its scratch folder), not the
+# machine's. Usage: oci_test.sh DIST
 # WORK. Needs root (podman, as it runs for a user through sudo).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,6 +23,8 @@ rootless=$(mktemp -d /tmp/quibrax_oci_XXXXXX)
 # Rootless podman leaves a pause process holding its user namespace: the
 # test's own, by the id it wrote.
 at_exit '[[ -s $rootless/libpod/pause.pid ]] && kill -KILL "$(cat "$rootless/libpod/pause.pid")" 2> /dev/null; rm -rf "$rootless"'
+# A run that a signal failed to end.
+at_exit 'podman rm --force --ignore --time 0 quibrax-ctrl-c quibrax-stop quibrax-hup > /dev/null 2>&1'
 
 # What these machines need to run podman, in files of the test's own:
 # runc (crun refuses hybrid cgroups), cgroupfs, events to a file, vfs
@@ -71,16 +75,25 @@ for arch in amd64:x86_64 arm64:aarch64; do
         fail "$arch: the program is not the static tarball's"
 done
 
-# --- Loaded and run by podman, in the user's own directory: the user
-# nobody's, whose ids the command line passes as the user's shell would.
-podman load -i "$archive" > "$work/load.log" 2>&1 || { cat "$work/load.log"; fail "podman load"; finish; }
-grep -qx "Loaded image: localhost/quibrax:$version" "$work/load.log" || fail "podman load says $(cat "$work/load.log")"
+# --- The read-me's two blocks, each run as written: loaded where the
+# archive was downloaded, run in the user's own directory. First the
+# rootful one (sudo podman), by root: the user nobody's ids stand where the
+# user's shell expands $(id -u):$(id -g) before sudo runs it.
+mapfile -t blocks < <(sed -n '/^- Containers:/,/^- DOS:/p' "$root/README.md" | sed -n '/^  ```sh$/,/^  ```$/p' |
+    grep -v '```' | sed "s/^  //; s/VERSION/$version/g")
+[[ ${#blocks[@]} == 4 && ${blocks[0]} == "podman load -i $name-oci.tar" && ${blocks[2]} == "sudo podman load -i $name-oci.tar" ]] ||
+    { fail "the read-me's container blocks are not a rootless and a rootful load and run: $(printf '%s; ' "${blocks[@]}")"; finish; }
+rootless_load=${blocks[0]} rootless_run=${blocks[1]}
+rootful_load=${blocks[2]#sudo } rootful_run=${blocks[3]#sudo }
 ids=$(runuser -u nobody -- id -u):$(runuser -u nobody -- id -g)
+rootful_run=${rootful_run//'$(id -u):$(id -g)'/$ids}
+(cd "$dist" && eval "$rootful_load") > "$work/load.log" 2>&1 || { cat "$work/load.log"; fail "podman load"; finish; }
+grep -qx "Loaded image: localhost/quibrax:$version" "$work/load.log" || fail "podman load says $(cat "$work/load.log")"
 dir=$work/Dokumente
 # Empty files: the run waits for nothing.
 mkdir -p "$dir" && : > "$dir/Angebot.xls" && : > "$dir/Bürozeiten.txt" && : > "$dir/notizen.txt"
 chown -R "$ids" "$dir"
-run_in_tmux oci 25 "$work/rc" "cd '$dir' && podman run --rm -it --network none -u '$ids' -v \"\$PWD\":/x -w /x quibrax:$version; echo \$? > '$work/rc'" 60 ||
+run_in_tmux oci 25 "$work/rc" "cd '$dir' && $rootful_run; echo \$? > '$work/rc'" 60 ||
     { fail "podman run did not end"; capture_screen oci; finish; }
 [[ $(cat "$work/rc") == 78 ]] || fail "podman run: exit status $(cat "$work/rc"), not 78"
 capture_screen oci > "$work/screen"
@@ -95,23 +108,69 @@ check_note "podman run" 4 "$dir/LIESMICH.QBX"
 mkdir -p "$work/without" && : > "$work/without/a" && chown -R "$ids" "$work/without"
 podman run --rm --network none -v "$work/without":/x -w /x "quibrax:$version" > /dev/null
 [[ $(stat -c %u "$work/without/LIESMICH.QBX" 2> /dev/null) == 0 ]] || fail "without -u: the note is not root's"
-# Rootless podman, as a user runs it without sudo: the container's root
-# is the user, so without -u the note is theirs. Storage of the user's
-# own, in a scratch folder outside the test's (which only root may enter).
+# The rootless block, run by the user nobody as written: the container's
+# root is the user, so the note is theirs. Storage of the user's own, in a
+# scratch folder outside the test's (which only root may enter).
 sed "s|$work/|$rootless/|" "$work/containers.conf" > "$rootless/containers.conf"
 sed "s|$work/|$rootless/|" "$work/storage.conf" > "$rootless/storage.conf"
 cp "$work/registries.conf" "$rootless/"
-mkdir -p "$rootless/xdg" "$rootless/without" && : > "$rootless/without/a"
+mkdir -p "$rootless/xdg" "$rootless/Dokumente" && : > "$rootless/Dokumente/a"
 cp "$archive" "$rootless/"
 chown -R nobody: "$rootless"
-(cd "$rootless/without" && runuser -u nobody -- env -i HOME="$rootless" PATH=/usr/bin:/bin:/usr/sbin \
-    XDG_RUNTIME_DIR="$rootless/xdg" CONTAINERS_CONF="$rootless/containers.conf" \
-    CONTAINERS_STORAGE_CONF="$rootless/storage.conf" CONTAINERS_REGISTRIES_CONF="$rootless/registries.conf" \
-    sh -c "podman load -q -i ../${archive##*/} && podman run --rm --network none -v \"\$PWD\":/x -w /x quibrax:$version" \
-    > "$work/rootless.log" 2>&1); rc=$?
-[[ $rc == 78 ]] || { cat "$work/rootless.log"; fail "rootless podman: exit status $rc, not 78"; }
-[[ $(stat -c %u:%g "$rootless/without/LIESMICH.QBX" 2> /dev/null) == "$ids" ]] ||
-    fail "rootless podman without -u: the note is not the user's"
+printf '%s\n' "cd '$rootless' && $rootless_load > /dev/null && cd Dokumente && $rootless_run" \
+    'echo $? > ../rc' > "$rootless/block.sh"
+run_in_tmux rootless 25 "$rootless/rc" "runuser -u nobody -- env -i HOME='$rootless' PATH=/usr/bin:/bin:/usr/sbin \
+    XDG_RUNTIME_DIR='$rootless/xdg' CONTAINERS_CONF='$rootless/containers.conf' \
+    CONTAINERS_STORAGE_CONF='$rootless/storage.conf' CONTAINERS_REGISTRIES_CONF='$rootless/registries.conf' \
+    sh '$rootless/block.sh'" 120 || fail "rootless podman did not end"
+[[ $(cat "$rootless/rc" 2> /dev/null) == 78 ]] ||
+    { capture_screen rootless; fail "rootless podman: exit status $(cat "$rootless/rc" 2> /dev/null), not 78"; }
+check_note "rootless podman" 2 "$rootless/Dokumente/LIESMICH.QBX"
+[[ $(stat -c %u:%g "$rootless/Dokumente/LIESMICH.QBX" 2> /dev/null) == "$ids" ]] ||
+    fail "rootless podman: the note is not the user's"
+# --- Ended as outside, though the program is the container's first
+# process (PID 1), which no signal without a handler reaches: a real
+# Ctrl-C (after typed keys and a Ctrl-Z, which does not stop a first
+# process: none of it shows), podman stop (SIGTERM: within 2 s, not after
+# its 10 s and SIGKILL) and SIGHUP. Each with the status it gives outside,
+# whole copies in the note, the terminal's settings as before. A
+# rehearsal's directory: its old note makes the run's hour ten minutes.
+for row in ctrl-c:130 stop:143 hup:129; do
+    case=${row%:*} status=${row#*:} dir=$work/$case
+    mkdir -p "$dir" && truncate -s 4K "$dir/ANGEBOT.XLS" && truncate -s 8K "$dir/Urlaub.zip"
+    truncate -s 72K "$dir/LIESMICH.QBX" && chown -R "$ids" "$dir"
+    tmux -L "$socket" new-session -d -s "$case" -x 80 -y 25 "cd '$dir' && stty -g > ../$case.before &&
+        podman run --rm -it --name quibrax-$case --network none -u '$ids' -v \"\$PWD\":/x -w /x quibrax:$version
+        echo \$? > ../$case.rc; stty -g > ../$case.after; sleep 600"
+    wait_for_screen "$case" "Das Verzeichnis wird komprimiert." 30 ||
+        { fail "$case: the run did not start"; capture_screen "$case"; continue; }
+    sleep 0.5
+    case $case in
+        ctrl-c)
+            tmux -L "$socket" send-keys -t "$case" -l "hallo q"
+            tmux -L "$socket" send-keys -t "$case" Enter C-z
+            sleep 0.5
+            tmux -L "$socket" send-keys -t "$case" -l "getippt"
+            sleep 0.5
+            screen=$(capture_screen "$case")
+            [[ $screen == *hallo* || $screen == *getippt* ]] && { fail "$case: typed keys show"; echo "$screen"; }
+            tmux -L "$socket" send-keys -t "$case" C-c ;;
+        stop)
+            begun=$(date +%s%N)
+            podman stop "quibrax-$case" > /dev/null
+            took=$((($(date +%s%N) - begun) / 1000000))
+            echo "podman stop returned in $took ms"
+            ((took < 2000)) || fail "podman stop took $took ms" ;;
+        hup) podman kill -s HUP "quibrax-$case" > /dev/null ;;
+    esac
+    wait_for_file "$work/$case.after" 20 || { fail "$case: the run did not end"; continue; }
+    [[ $(cat "$work/$case.rc") == "$status" ]] || fail "$case: exit status $(cat "$work/$case.rc"), not $status"
+    [[ $(cat "$work/$case.after") == "$(cat "$work/$case.before")" ]] || fail "$case: the terminal's settings changed"
+    size=$(stat -c %s "$dir/LIESMICH.QBX")
+    ((size > 0 && size % 15 == 0)) || fail "$case: the note holds $size bytes"
+    check_note "$case" $((size / 15)) "$dir/LIESMICH.QBX"
+done
+
 # Arguments reach the program.
 [[ $(podman run --rm --network none "quibrax:$version" --version) == "$version_line" ]] || fail "podman run: --version"
 

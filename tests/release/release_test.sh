@@ -103,6 +103,11 @@ for arch in x86_64 aarch64; do
     [[ $manual == "${usage_manual[posix]}" && -f $work/$arch/$name/quibrax.6 ]] || fail "$arch: --help ends '$manual'"
 done
 
+# The static x86_64 program typed at and ended every way in a terminal,
+# beside the checks below.
+"$QUIBRAX_TIMED" bash "$root/tests/posix/keyboard_test.sh" "$work/x86_64/quibrax-$version-linux-x86_64/quibrax" \
+    > "$work/keyboard.log" 2>&1 & keyboard=$!
+
 # The x86_64 program on the Linux text console of Debian's own kernel, in
 # QEMU, beside the checks below; its screenshot goes to build/, or to
 # QUIBRAX_SCREENSHOTS.
@@ -166,5 +171,7 @@ for check in "${packages[@]}"; do
 done
 wait "$console" || fail "the Linux text console"
 sed 's/^/linux_console_test: /' "$work/console.log"
+wait "$keyboard" || fail "the static program at the keyboard"
+sed 's/^/keyboard_test (static): /' "$work/keyboard.log"
 
 finish

@@ -33,6 +33,8 @@ TEST_P(Command, AnswersOrRunsThePrank) {
         a.name = "A.TXT";
         world.directory = {a};
 
+        // What a back end asks before it prepares for the prank says the same.
+        EXPECT_EQ(quibrax_runs_prank(c.word, c.slash_help), c.answer == nullptr);
         int status = quibrax_command(c.word, c.slash_help, USAGE);
         if (c.answer != nullptr) {
             EXPECT_EQ(status, fails ? 1 : 0);
