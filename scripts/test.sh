@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian, as root) when it is missing, then
 # builds the POSIX, DOS, Windows and web programs and runs every test: unit
-# tests, real terminals (tmux, faketime), DOSBox on FAT images (mtools),
-# Wine, the browsers, the sanitizers and the fuzzers, and the release checks.
+# tests, real terminals (tmux, faketime) and terminal emulators on Xvfb,
+# DOSBox on FAT images (mtools), Wine, the browsers, the sanitizers and the
+# fuzzers, and the release checks.
 #
 # The parts run side by side, each with its log in build/test-logs/. Builds
 # and fuzzers are heavy load (the release checks that build packages too):
@@ -34,7 +35,9 @@ packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales d
           debhelper autopkgtest mmdebstrap
           makepkg pacman-package-manager libarchive-tools zstd
           buildah podman runc uidmap skopeo jq
-          man-db libclang-rt-14-dev util-linux)
+          man-db libclang-rt-14-dev util-linux
+          xterm rxvt-unicode gnome-terminal dbus-x11 konsole kitty alacritty libgl1-mesa-dri xfonts-base
+          python3-numpy)
 # man-db: the release test asks man for the manual the package installs;
 # libclang-rt-14-dev: libFuzzer's runtime, which clang only recommends;
 # llvm: llvm-ar and llvm-ranlib, which index the WebAssembly libraries
@@ -48,7 +51,12 @@ packages=(cmake g++ make git libgtest-dev python3 tmux faketime strace locales d
 # autopkgtest and mmdebstrap: its test in a testbed of this Debian release;
 # makepkg and the rest of its line: Arch's packages, built and installed
 # into a scratch root; buildah: the container image; podman (with runc, not
-# crun, and uidmap for nobody's run), skopeo and jq: the image run and read.
+# crun, and uidmap for nobody's run), skopeo and jq: the image run and read;
+# xterm to alacritty: the terminal emulators the rehearsal runs in (dbus-x11:
+# the session bus gnome-terminal's package asks for, without a systemd user
+# session; libgl1-mesa-dri: Mesa's software OpenGL, llvmpipe, which kitty and
+# alacritty draw with on Xvfb; xfonts-base: "fixed", the bitmap font of
+# xterm and rxvt-unicode); python3-numpy: reading their screenshots.
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
