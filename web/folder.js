@@ -132,7 +132,9 @@ export function pickedFolder(directory) {
         await stream.write({ type: "write", position: size, data });
         await stream.close();
       } catch {
-        // A full disk keeps what could be written.
+        // The file changes only at close: a save that fails (a full disk)
+        // leaves the note as it was, whole copies only, and the next save
+        // tries with the copies after it.
       }
     },
     download: null,
