@@ -4,12 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-struct dos_registers {
-    uint16_t ax;
-    uint16_t bx;
-    uint16_t cx;
-    uint16_t dx;
-};
+#include "platform/dos/dos_registers.h"
 
 inline uint16_t offset_of(const void* p) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));

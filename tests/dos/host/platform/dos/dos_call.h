@@ -4,12 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-struct dos_registers {
-    uint16_t ax;
-    uint16_t bx;
-    uint16_t cx;
-    uint16_t dx;
-};
+#include "platform/dos/dos_registers.h"
 
 uint16_t offset_of(const void* p);
 bool dos_call(dos_registers* r);
