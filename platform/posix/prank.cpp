@@ -87,11 +87,14 @@ void install(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
-// The signal again, with its default action, delivered once the handler
+// The signal again, with its default action: pending until the handler
 // lets it through.
 void raise_by_default(int signal_number) {
     signal(signal_number, SIG_DFL);
     raise(signal_number);
+}
+
+void let_through(int signal_number) {
     sigset_t just;
     sigemptyset(&just);
     sigaddset(&just, signal_number);
@@ -101,6 +104,7 @@ void raise_by_default(int signal_number) {
 void on_ending(int signal_number) {
     make_users();
     raise_by_default(signal_number);
+    let_through(signal_number);
     // Still here: the process is a container's first (PID 1), which no
     // signal without a handler reaches. The status a shell would give.
     _exit(128 + signal_number);
@@ -109,7 +113,14 @@ void on_ending(int signal_number) {
 void on_stop(int) {
     int saved = errno;
     make_users();
-    raise_by_default(SIGTSTP);  // stopped here until continued
+    raise_by_default(SIGTSTP);
+    // The shell may see the job stopped (a script that started the run
+    // stops at once) and continue it before this handler is through: a
+    // stop after that would hold the run for good. A continue that comes
+    // later takes the pending stop away itself.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT)) signal(SIGTSTP, SIG_IGN);
+    let_through(SIGTSTP);  // stopped here until continued
     install(SIGTSTP, on_stop);
     make_quiet();
     errno = saved;

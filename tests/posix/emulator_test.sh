@@ -6,7 +6,7 @@
 # and an interactive bash, at which "clear; quibrax" is typed as the README
 # has it; mid-run, on the file that takes longest, "hallo q" is typed into
 # the window. A screenshot then and one at the end, each into
-# $QUIBRAX_SCREENSHOTS/terminals (else $3/terminals, by default build/),
+# $QUIBRAX_SCREENSHOTS/terminals (else $3/terminals: the build folder),
 # checked cell by cell (terminal_cells.py) against the screen tmux shows
 # for the run's text at the same size: the counter at column 20 of line 25
 # or of the bottom line, the u-umlaut drawn as one, no typed key, mid-run

@@ -77,6 +77,9 @@ quiet_settings() {
     (IFS=:; printf '%s' "${fields[*]}")
 }
 
+# Whether process $1 is stopped.
+stopped() { [[ $(awk '{print $3}' "/proc/$1/stat" 2> /dev/null) == T ]]; }
+
 # True once the terminal $1 has settings $2 (stty -g), polled for 10 s.
 settings_are() { [[ $(stty -g < "$1") == "$2" ]]; }
 wait_for_settings() { wait_until 10 settings_are "$1" "$2"; }
@@ -106,7 +109,7 @@ for row in "${cases[@]}"; do
             # shell in front (and is not stopped for touching it), until fg.
             wait_for_screen "$name" "Das Verzeichnis wird komprimiert." 10 || fail "$name: the run did not start"
             sleep 0.5
-            [[ $(awk '{print $3}' "/proc/$(cat "$work/$name.pid")/stat") != T ]] || fail "$name: stopped in the background"
+            ! stopped "$(cat "$work/$name.pid")" || fail "$name: stopped in the background"
             [[ $(stty -g < "$tty") == "$(cat "$work/$name.before")" ]] || fail "$name: the terminal changed from the background"
             tmux -L "$socket" send-keys -t "$name" fg Enter
             wait_for_settings "$tty" "$quiet" || fail "$name: after fg the settings are $(stty -g < "$tty"), not $quiet"
@@ -150,6 +153,10 @@ for row in "${cases[@]}"; do
         ctrl-z)
             tmux -L "$socket" send-keys -t "$name" C-z
             wait_for_prompt "$name" || fail "$name: Ctrl-Z gave no prompt"
+            # The test's own wrappers in the job stop first, and the shell
+            # may show its prompt before the run itself is through with
+            # its stop.
+            wait_until 10 stopped "$pid" || fail "$name: Ctrl-Z did not stop the run"
             # Stopped, the settings are the user's; typed keys went nowhere.
             tmux -L "$socket" send-keys -t "$name" "stty -g > ../$name.stopped" Enter
             wait_for_file "$work/$name.stopped" 5
