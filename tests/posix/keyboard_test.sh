@@ -87,7 +87,9 @@ wait_for_settings() { wait_until 10 settings_are "$1" "$2"; }
 # case:status: how the run ends, and the exit status the shell sees.
 cases=(closing:78 ctrl-c:130 ctrl-backslash:131 sigterm:143 sighup:129 sigpipe:141 empty:255 ctrl-z:78 background:78
        sigstop:130 wrapped:130)
-for row in "${cases[@]}"; do
+# One case, in a tmux session of its own.
+play() {
+    local row=$1 name status dir job tty quiet pid size
     name=${row%:*} status=${row#*:} dir=$work/$name
     case $name in
         empty) mkdir -p "$dir/sub" ;;
@@ -95,11 +97,11 @@ for row in "${cases[@]}"; do
         *) rehearsal "$dir" 600 ;;
     esac
     tmux -L "$socket" new-session -d -s "$name" -x 80 -y 25 -c "$dir" "env -u ENV PS1='$ ' LANG=C.UTF-8 dash -i"
-    wait_for_prompt "$name" || { fail "$name: no prompt"; continue; }
+    wait_for_prompt "$name" || { fail "$name: no prompt"; return; }
     job="sh ../victim.sh '$quibrax' $name"
     [[ $name == background ]] && job+=" &"
     tmux -L "$socket" send-keys -t "$name" "$job" Enter
-    wait_for_file "$work/$name.before" 10 || { fail "$name: the job did not start"; continue; }
+    wait_for_file "$work/$name.before" 10 || { fail "$name: the job did not start"; return; }
     tty=$(tmux -L "$socket" display -p -t "$name" '#{pane_tty}')
     quiet=$(quiet_settings "$(cat "$work/$name.before")")
     case $name in
@@ -168,7 +170,7 @@ for row in "${cases[@]}"; do
             type_keys "$name"
             check_nothing_typed_shows "$name" "after fg" ;;
     esac
-    wait_for_file "$work/$name.after" 20 || { fail "$name: the run did not end"; continue; }
+    wait_for_file "$work/$name.after" 20 || { fail "$name: the run did not end"; return; }
     wait_for_prompt "$name" || { fail "$name: no prompt after the run"; capture_screen "$name"; }
     sleep 0.3  # for whatever the shell might still read and run
     [[ $(cat "$work/$name.rc") == "$status" ]] || fail "$name: exit status $(cat "$work/$name.rc"), not $status"
@@ -188,6 +190,18 @@ for row in "${cases[@]}"; do
         [[ $(cat /proc/sys/kernel/core_pattern) == '|'* ]] &&
             echo "note: core files go to $(cat /proc/sys/kernel/core_pattern), not the directory"
     fi
+}
+
+# The cases side by side, each a process of its own whose status says
+# whether it failed; their output in turn.
+pids=()
+for row in "${cases[@]}"; do
+    (play "$row"; exit $((failures > 0))) > "$work/${row%:*}.log" 2>&1 &
+    pids+=($!)
+done
+for i in "${!cases[@]}"; do
+    wait "${pids[i]}" || failures=$((failures + 1))
+    cat "$work/${cases[i]%:*}.log"
 done
 
 # The terminal untouched where the program is no prank run: standard input
