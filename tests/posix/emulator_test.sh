@@ -74,12 +74,12 @@ mkdir -p "$shots" 2> /dev/null || { echo "screenshots not kept: $shots cannot be
 
 # The program as the shell finds it, under its own name (some emulators
 # show the running program's name in the title): time at twice its pace,
-# its exit status written where the run's folder says.
+# its process id and exit status written where the run's folder says.
 mkdir -p "$work/bin"
 preload=$(faketime -f +0 printenv LD_PRELOAD)
 cat > "$work/bin/quibrax" << EOF
 #!/bin/sh
-LD_PRELOAD='$preload' FAKETIME='+0 x2' '$quibrax' "\$@"
+sh -c 'echo \$\$ > "\$QUIBRAX_STATUS.pid"; exec env LD_PRELOAD="\$0" FAKETIME="+0 x2" "\$@"' '$preload' '$quibrax' "\$@"
 echo \$? > "\$QUIBRAX_STATUS"
 EOF
 chmod +x "$work/bin/quibrax"
@@ -240,7 +240,11 @@ EOF
     DISPLAY=$display xdotool type --delay 1 "hallo q"
     sleep 0.4
     window_title=$(DISPLAY=$display xdotool getwindowname "$window")
+    # Held while it is shot (a stop no handler sees, as kill -STOP gives),
+    # so that a loaded machine shoots it still on that file.
+    kill -STOP "$(cat "$dir/status.pid")"
     shoot "$display" "$dir/running.png" running "$dir/running.screen" "((\$(note_size '$demo') == 15 * $position)) && [[ ! -e '$dir/status' ]]"
+    kill -CONT "$(cat "$dir/status.pid")"
     wait_for_file "$dir/status" 30 || { echo "FAIL: the run did not end"; return 1; }
     echo "run: $((($(date +%s%N) - start) / 1000000)) ms, exit status $(cat "$dir/status")"
     sleep 0.5
