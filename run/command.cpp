@@ -20,10 +20,8 @@ bool same(const char* a, const char* b) {
 }  // namespace
 
 int quibrax_command(const char* word, bool slash_help, const char* usage) {
-    const char* text = usage;
-    if (same(word, "--version")) text = VERSION_TEXT;
-    else if (!same(word, "--help") && !(slash_help && same(word, "/?"))) return quibrax_run();
-    console_print(text);
+    if (quibrax_runs_prank(word, slash_help)) return quibrax_run();
+    console_print(same(word, "--version") ? VERSION_TEXT : usage);
     // As any command-line tool: an answer that never arrived is a failure.
     return console_flush() ? 0 : 1;
 }

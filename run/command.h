@@ -21,9 +21,8 @@
 // and gives its exit status.
 int quibrax_command(const char* word, bool slash_help, const char* usage);
 
-// Whether quibrax_command runs the prank for `word` rather than answer: a
-// back end prepares the process for the run alone. Inline, so that a back
-// end with no use for it (DOS, whose 4 KiB count) carries none of it.
+// Whether quibrax_command runs the prank for `word` rather than answer, as
+// it decides: a back end prepares the process for the run alone.
 inline bool quibrax_runs_prank(const char* word, bool slash_help) {
     const char* const answers[] = {"--version", "--help", slash_help ? "/?" : ""};
     for (const char* answer : answers) {
